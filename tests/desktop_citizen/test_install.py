@@ -15,11 +15,24 @@ from vorhel_testing import BUILD_DIR, VirtualScreen
 
 CMAKE = os.environ.get("VORHEL_CMAKE", "cmake")
 APP_ID = "lab.vorhel.ColourPicker"
-PROGRAM_FILES = ["Kelvaran 2D NOC.so", "engine.html", "vorhel-colour-picker"]
+PROGRAM_FILES = ["Kelvaran 2D NOC.so", "engine.html", "libSDL2-2.0.so.0", "libSDL2_ttf-2.0.so.0",
+                 "vorhel-colour-picker"]
+SHIPPED_LIBRARIES = ["libSDL2-2.0.so.0", "libSDL2_ttf-2.0.so.0"]
 
 
 def install(prefix):
     subprocess.run([CMAKE, "--install", BUILD_DIR, "--prefix", prefix], check=True, capture_output=True)
+
+
+def run_paths(path):
+    """The DT_RPATH and DT_RUNPATH entries of an ELF file."""
+    dynamic = subprocess.run(["readelf", "-d", path], check=True, capture_output=True, text=True).stdout
+    return [line.rpartition("[")[2].rstrip("]") for line in dynamic.splitlines() if "PATH)" in line]
+
+
+def mapped_files(pid):
+    with open(f"/proc/{pid}/maps", encoding="utf-8", errors="replace") as maps:
+        return {line.split(None, 5)[5].strip() for line in maps if len(line.split(None, 5)) == 6}
 
 
 def png_pixels(path):
@@ -69,6 +82,11 @@ class Installed(unittest.TestCase):
     def test_layout_and_the_desktop_files_pass_their_validators(self):
         self.assertEqual(PROGRAM_FILES, sorted(os.listdir(self.program_dir)))
         self.assertTrue(os.access(os.path.join(self.program_dir, "vorhel-colour-picker"), os.X_OK))
+        # Nothing installed looks back into the build tree for its libraries.
+        for name in ["vorhel-colour-picker", "Kelvaran 2D NOC.so"]:
+            self.assertEqual(["$ORIGIN"], run_paths(os.path.join(self.program_dir, name)), name)
+        for name in SHIPPED_LIBRARIES:
+            self.assertEqual([], run_paths(os.path.join(self.program_dir, name)), name)
         # A relative link, so the prefix can move.
         self.assertTrue(os.path.islink(self.link))
         self.assertEqual("../lib/vorhel-colour-picker/vorhel-colour-picker", os.readlink(self.link))
@@ -106,6 +124,11 @@ class Installed(unittest.TestCase):
             picker.park_pointer()
             image = picker.settled_shot("installed", lambda im: picker.pixel(im, 530, 240) == (255, 128, 128))
             self.assertEqual((255, 128, 128), picker.pixel(image, 530, 240))
+            # SDL2 and SDL2_ttf came from the program directory, not from the
+            # build tree nor from the system.
+            loaded = {path for path in mapped_files(picker.process.pid) if "libSDL2" in path}
+            self.assertEqual({os.path.join(os.path.realpath(self.program_dir), name) for name in SHIPPED_LIBRARIES},
+                             loaded)
             # The theme's icon is the window's icon.
             self.assertEqual([48, 48] + icon_pixels, window_icon(screen, picker.window))
             log = os.path.join(self.program_dir, "debug.txt")

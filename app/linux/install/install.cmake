@@ -2,7 +2,10 @@
 #
 #   <prefix>/lib/vorhel-colour-picker/   the program directory: the
 #                                        executable, the engine library (see
-#                                        kv2d/) and the engine page
+#                                        kv2d/), the engine page, and our
+#                                        SDL2 and SDL2_ttf (see
+#                                        cmake/own_sdl.cmake), which the
+#                                        executable finds beside itself
 #   <prefix>/bin/vorhel-colour-picker    a relative link to the executable
 #   <prefix>/share/applications/         the desktop entry
 #   <prefix>/share/icons/hicolor/48x48/apps/  the icon, 48 by 48
@@ -25,9 +28,10 @@ add_custom_command(OUTPUT ${install_build}/${VORHEL_APP_ID}.png
   COMMENT "Drawing the program's icon as a PNG")
 add_custom_target(vorhel-icon-png ALL DEPENDS ${install_build}/${VORHEL_APP_ID}.png)
 
-# (The executable is made after this file is read, hence its file's name.)
-install(PROGRAMS $<TARGET_FILE:vorhel-colour-picker> DESTINATION ${VORHEL_INSTALL_PROGRAM_DIR})
+# (The executable itself is installed by vorhel_platform_executable, once it
+# exists.)
 install(FILES ${ROOT}/app/engine.html DESTINATION ${VORHEL_INSTALL_PROGRAM_DIR})
+vorhel_install_sdl(${VORHEL_INSTALL_PROGRAM_DIR})
 install(FILES ${install_build}/${VORHEL_APP_ID}.png DESTINATION share/icons/hicolor/48x48/apps)
 install(FILES ${install_source}/${VORHEL_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 
