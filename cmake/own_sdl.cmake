@@ -19,7 +19,8 @@
 # Gives the targets SDL2::SDL2 and SDL2_ttf::SDL2_ttf, and
 # vorhel_install_sdl(DESTINATION) to install both libraries into a directory.
 # In the build tree, programs find them where they were built (CMake's
-# run-time path); installed, in their own directory ($ORIGIN).
+# run-time path); installed, in their own directory ($ORIGIN). SDL2_ttf
+# finds SDL2 in its own directory in both.
 
 set(VORHEL_SDL_ROOT "${PROJECT_SOURCE_DIR}/build/sdl" CACHE PATH
   "Where SDL2 and SDL2_ttf are fetched and built, once for all build trees")
@@ -32,8 +33,12 @@ set(vorhel_sdl_options
   -DSDL_WAYLAND=OFF -DSDL_KMSDRM=OFF -DSDL_DIRECTFB=OFF
   -DSDL_DBUS=OFF -DSDL_IBUS=OFF -DSDL_LIBUDEV=OFF -DSDL_PIPEWIRE=OFF -DSDL_LIBSAMPLERATE=OFF
   -DSDL_X11=ON -DSDL_X11_SHARED=OFF -DSDL_OFFSCREEN=ON -DSDL_DUMMYVIDEO=ON)
+# SDL2_ttf finds its SDL2 beside itself, in the build's prefix and installed
+# alike; without that, a program that needs SDL2_ttf alone would be given the
+# system's SDL2, or none.
 set(vorhel_sdl_ttf_options
-  -DBUILD_SHARED_LIBS=ON -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF)
+  -DBUILD_SHARED_LIBS=ON -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+  "-DCMAKE_INSTALL_RPATH=\$ORIGIN")
 
 set(vorhel_sdl_prefix "${VORHEL_SDL_ROOT}/prefix")
 set(vorhel_sdl_stamp "${vorhel_sdl_prefix}/built-with")

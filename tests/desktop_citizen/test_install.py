@@ -30,6 +30,19 @@ def run_paths(path):
     return [line.rpartition("[")[2].rstrip("]") for line in dynamic.splitlines() if "PATH)" in line]
 
 
+def resolved_libraries(path):
+    """{needed library: the file the dynamic loader gives it}, as ldd says,
+    for path alone (no library path from the environment)."""
+    env = {k: v for k, v in os.environ.items() if k != "LD_LIBRARY_PATH"}
+    out = subprocess.run(["ldd", path], check=True, capture_output=True, text=True, env=env).stdout
+    found = {}
+    for line in out.splitlines():
+        name, arrow, rest = line.strip().partition(" => ")
+        if arrow:
+            found[name] = rest.rpartition(" (")[0] or rest
+    return found
+
+
 def mapped_files(pid):
     with open(f"/proc/{pid}/maps", encoding="utf-8", errors="replace") as maps:
         return {line.split(None, 5)[5].strip() for line in maps if len(line.split(None, 5)) == 6}
@@ -82,11 +95,17 @@ class Installed(unittest.TestCase):
     def test_layout_and_the_desktop_files_pass_their_validators(self):
         self.assertEqual(PROGRAM_FILES, sorted(os.listdir(self.program_dir)))
         self.assertTrue(os.access(os.path.join(self.program_dir, "vorhel-colour-picker"), os.X_OK))
-        # Nothing installed looks back into the build tree for its libraries.
-        for name in ["vorhel-colour-picker", "Kelvaran 2D NOC.so"]:
-            self.assertEqual(["$ORIGIN"], run_paths(os.path.join(self.program_dir, name)), name)
-        for name in SHIPPED_LIBRARIES:
-            self.assertEqual([], run_paths(os.path.join(self.program_dir, name)), name)
+        # Nothing installed looks back into the build tree for its libraries,
+        # and each file, on its own, is given the shipped ones.
+        for name, paths in [("vorhel-colour-picker", ["$ORIGIN"]), ("Kelvaran 2D NOC.so", ["$ORIGIN"]),
+                            ("libSDL2_ttf-2.0.so.0", ["$ORIGIN"]), ("libSDL2-2.0.so.0", [])]:
+            path = os.path.join(self.program_dir, name)
+            self.assertEqual(paths, run_paths(path), name)
+            found = resolved_libraries(path)
+            for library in SHIPPED_LIBRARIES:
+                if library in found:
+                    self.assertEqual(os.path.join(self.program_dir, library), found[library], name)
+        self.assertIn("libSDL2-2.0.so.0", resolved_libraries(os.path.join(self.program_dir, "libSDL2_ttf-2.0.so.0")))
         # A relative link, so the prefix can move.
         self.assertTrue(os.path.islink(self.link))
         self.assertEqual("../lib/vorhel-colour-picker/vorhel-colour-picker", os.readlink(self.link))
