@@ -105,6 +105,9 @@ int DesktopScale(void) { return desktop_scale; }
 
 void StartWindowSystem(void) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // SDL holds the screen saver off while it runs, as a game would. A picker
+  // left open must not keep the desktop from blanking and locking.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // Before SDL starts, so that SDL's own handler passes errors on to ours,
   // and SDL puts ours back when it shuts down and closes its connections.
   ForgiveEventsToVanishedWindows();
