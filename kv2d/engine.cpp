@@ -322,10 +322,39 @@ void Engine::PointerAt(int window_x, int window_y) {
   panel_.PointerMoved(input_.x, input_.y);
 }
 
+// The program sees the mouse once a frame: where it is and which buttons
+// are down. When a press, a release and a move away all wait for one
+// frame (the picker was busy, or the hand was quick), the frame would see
+// only where the pointer ended, and the click would be lost. So the events
+// of one frame stop before the pointer moves after a button changed, or a
+// button changes a second time; the rest goes to the next frames, which
+// run without waiting for more input.
+//
+//   taken so far                  next event        taken this frame?
+//   no button change              move or button    yes
+//   a button changed              move              no
+//   button B changed              B again           no
+//   button B changed              other button      yes
+//   anything                      key, wheel, ...   yes
 void Engine::TakeInEvents() {
   SDL_PumpEvents();
+  uint32_t buttons_changed = 0;
   SDL_Event event;
-  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+  while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    if (event.type == SDL_MOUSEMOTION && buttons_changed != 0) {
+      break;
+    }
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+      uint8_t number = event.button.button;
+      uint32_t button = number >= 1 && number <= 32 ? 1u << (number - 1) : 0u;
+      if ((buttons_changed & button) != 0) {
+        break;
+      }
+      buttons_changed |= button;
+    }
+    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
+      break;
+    }
     HandleEvent(event);
   }
 }
@@ -498,10 +527,7 @@ void Engine::Run() {
 bool Engine::RunFrames(int count) {
   quit_ = false;
   for (int i = 0; i < count && created(); ++i) {
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-      HandleEvent(event);
-    }
+    TakeInEvents();
     if (quit_) {
       break;
     }

@@ -100,7 +100,8 @@ public:
   const FrameStats &stats() const { return stats_; }
 
 private:
-  // One pump of SDL's event sources, then everything that is queued.
+  // One pump of SDL's event sources, then what is queued, up to the first
+  // event that the frame must not see together with earlier ones.
   void TakeInEvents();
   void HandleEvent(const SDL_Event &event);
   void KeyDown(int vk, bool shift, bool repeat);

@@ -5,6 +5,7 @@ screenshots at known places. Every screenshot is kept under
 
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -108,6 +109,23 @@ class PickerTest(unittest.TestCase):
             self.assertTrue(near(picker.pixel(image, 250, 250), (255, 128, 128)))
             self.assertEqual(readout_pixels(picker, image, "red"), red_255)
             self.assertNotEqual(readout_pixels(picker, image, "green"), readout_pixels(picker, white, "green"))
+
+    def test_a_click_made_while_the_picker_is_busy_still_picks(self):
+        # The picker is held still while a swatch is clicked and the pointer
+        # leaves: the press, the release and the leaving all wait for it.
+        with VirtualScreen(1920, 1080) as screen:
+            picker = self.start(screen)
+            picker.process.send_signal(signal.SIGSTOP)
+            try:
+                picker.click(*swatch_centre(35))
+                picker.park_pointer()
+            finally:
+                picker.process.send_signal(signal.SIGCONT)
+            below_the_grid = (690, 515)  # inside the enlarged swatch 35 only
+            image = picker.settled_shot("picked-while-busy", lambda im: picker.pixel(im, 250, 250) == WHITE
+                                        and picker.pixel(im, *below_the_grid) == BLACK)
+            self.assertEqual(picker.pixel(image, 250, 250), WHITE)
+            self.assertEqual(picker.pixel(image, *below_the_grid), BLACK)  # and it saw the pointer go
 
     def test_scroll_bar_drag_and_track_click(self):
         with VirtualScreen(1920, 1080) as screen:

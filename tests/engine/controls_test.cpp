@@ -1,7 +1,10 @@
 // Buttons, scroll bars, values, keys and the loop, driven by injected events.
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -172,6 +175,52 @@ TEST_F(EngineTest, AQuickClickBetweenTwoFramesCountsAsDownForOneFrame) {
   ASSERT_TRUE(Frames());
   EXPECT_EQ(left, (std::vector<int>{1, 0}));
 }
+
+// Input that waits for one frame goes in, in order, until the pointer moves
+// after a button changed or a button changes twice; the rest goes to the next
+// frames. Each frame: where the pointer is, whether the left button counts as
+// down, and whether Return is held.
+struct QueuedInputCase {
+  const char *name;
+  std::function<void(EngineTest &)> queue;
+  std::vector<std::string> frames;
+};
+
+void PrintTo(const QueuedInputCase &c, std::ostream *os) { *os << c.name; }
+
+class QueuedInputTest : public EngineTest, public ::testing::WithParamInterface<QueuedInputCase> {};
+
+TEST_P(QueuedInputTest, EachFrameSeesWhatItMustNotMiss) {
+  std::vector<std::string> frames;
+  on_frame = [&](kv2d::Engine &e) {
+    float x = 0, y = 0;
+    e.MousePosition(&x, &y);
+    char line[64];
+    snprintf(line, sizeof line, "%g,%g left=%d return=%d", x, y, e.KeyState(1), e.KeyState(13));
+    frames.emplace_back(line);
+  };
+  GetParam().queue(*this);
+  ASSERT_TRUE(Frames(static_cast<int>(GetParam().frames.size())));
+  EXPECT_EQ(frames, GetParam().frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queued, QueuedInputTest,
+    ::testing::Values(
+        // Clicked and gone before the frame: the click is seen where it was made.
+        QueuedInputCase{"click_then_leave",
+                        [](EngineTest &t) { t.Move(30, 40), t.Press(30, 40), t.Release(30, 40), t.Move(700, 5); },
+                        {"30,40 left=1 return=0", "30,40 left=0 return=0", "700,5 left=0 return=0"}},
+        QueuedInputCase{"moves_before_a_press_go_together",
+                        [](EngineTest &t) { t.Move(1, 1), t.Move(2, 2), t.Press(3, 3); },
+                        {"3,3 left=1 return=0", "3,3 left=1 return=0"}},
+        QueuedInputCase{"a_drag_ends_where_the_button_went_up",
+                        [](EngineTest &t) { t.Press(5, 5), t.Move(50, 5), t.Move(90, 5), t.Release(90, 5); },
+                        {"5,5 left=1 return=0", "90,5 left=0 return=0"}},
+        QueuedInputCase{"keys_do_not_split_a_frame",
+                        [](EngineTest &t) { t.Press(8, 8), t.Key(SDLK_RETURN, true), t.Release(8, 8); },
+                        {"8,8 left=1 return=1", "8,8 left=0 return=1"}}),
+    [](const ::testing::TestParamInfo<QueuedInputCase> &info) { return std::string(info.param.name); });
 
 // The keyboard. The program's focusable controls in creation order: close,
 // the three bars, learn more, copy (the hint label is skipped).
