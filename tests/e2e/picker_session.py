@@ -145,6 +145,9 @@ class Picker:
             shutil.rmtree(self.directory, ignore_errors=True)
 
 
+FIRST_SWATCH = (255, 128, 128)  # the centre of swatch 1, at (530, 240)
+
+
 def press_return_on_box(picker, box, attempts=10):
     """Closes a box of the picker with Return; True once it has gone.
 
@@ -163,10 +166,15 @@ def press_return_on_box(picker, box, attempts=10):
 
 
 def start_picker(test, screen, **kwargs):
-    """A picker whose window shows, ended when test ends, with the pointer
-    parked outside it."""
+    """A picker whose first frame is on screen, ended when test ends, with
+    the pointer parked outside it. The window shows before its first frame
+    (the engine may still be looking for fonts); a person clicks what they
+    see, and so do the tests."""
     picker = Picker(screen, **kwargs)
     test.addCleanup(picker.close)
     picker.wait_for_window()
     picker.park_pointer()
+    first = picker.settled_shot("first-frame-of-test", lambda im: picker.pixel(im, 530, 240) == FIRST_SWATCH)
+    if picker.pixel(first, 530, 240) != FIRST_SWATCH:
+        raise AssertionError("the picker's first frame did not show")
     return picker
