@@ -25,6 +25,12 @@
 set(VORHEL_SDL_ROOT "${PROJECT_SOURCE_DIR}/build/sdl" CACHE PATH
   "Where SDL2 and SDL2_ttf are fetched and built, once for all build trees")
 
+# Without XInput2: SDL uses it only for relative mouse mode and touch, which
+# the picker has no use for, yet it asks the X server for every move of the
+# mouse anywhere on the screen, so an open picker woke up whenever the user
+# moved the mouse over other windows. The core events of its own window
+# tell it all it needs. XFixes goes with it: SDL uses it only to confine
+# the pointer, through XInput2.
 set(vorhel_sdl_options
   -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
   -DSDL_AUDIO=OFF -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF
@@ -32,7 +38,7 @@ set(vorhel_sdl_options
   -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF
   -DSDL_WAYLAND=OFF -DSDL_KMSDRM=OFF -DSDL_DIRECTFB=OFF
   -DSDL_DBUS=OFF -DSDL_IBUS=OFF -DSDL_LIBUDEV=OFF -DSDL_PIPEWIRE=OFF -DSDL_LIBSAMPLERATE=OFF
-  -DSDL_X11=ON -DSDL_X11_SHARED=OFF -DSDL_OFFSCREEN=ON -DSDL_DUMMYVIDEO=ON)
+  -DSDL_X11=ON -DSDL_X11_SHARED=OFF -DSDL_X11_XINPUT=OFF -DSDL_X11_XFIXES=OFF -DSDL_OFFSCREEN=ON -DSDL_DUMMYVIDEO=ON)
 # SDL2_ttf finds its SDL2 beside itself, in the build's prefix and installed
 # alike; without that, a program that needs SDL2_ttf alone would be given the
 # system's SDL2, or none.
@@ -99,7 +105,7 @@ function(vorhel_build_sdl)
   # SDL leaves out quietly what it finds no headers for; the picker's window
   # would then behave otherwise (no cursors, no screen sizes from XRandR).
   file(READ "${vorhel_sdl_prefix}/include/SDL2/SDL_config.h" config)
-  foreach(feature IN ITEMS X11 X11_XCURSOR X11_XDBE X11_XINPUT2 X11_XFIXES X11_XRANDR X11_XSCRNSAVER X11_XSHAPE
+  foreach(feature IN ITEMS X11 X11_XCURSOR X11_XDBE X11_XRANDR X11_XSCRNSAVER X11_XSHAPE
                            X11_SUPPORTS_GENERIC_EVENTS X11_HAS_XKBKEYCODETOKEYSYM OFFSCREEN DUMMY)
     if(NOT config MATCHES "#define SDL_VIDEO_DRIVER_${feature} 1")
       message(FATAL_ERROR "SDL2 was built without SDL_VIDEO_DRIVER_${feature}; are the X11 -dev packages "
