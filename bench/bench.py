@@ -434,11 +434,27 @@ def machine():
             f"kernel {platform.release()}, load average {load:.1f} at the start")
 
 
-def versions():
+def own_sdl(build):
+    """The sources of the picker's own SDL2 and SDL2_ttf, as their build
+    recorded them (see cmake/own_sdl.cmake)."""
+    root = None
+    with open(os.path.join(build, "CMakeCache.txt")) as cache:
+        for line in cache:
+            if line.startswith("VORHEL_SDL_ROOT:"):
+                root = line.partition("=")[2].strip()
+    try:
+        with open(os.path.join(root or "", "prefix", "built-with")) as stamp:
+            names = stamp.read().split()[1:]
+    except OSError:
+        return "?"
+    return ", ".join(names) + " (the picker's own build)"
+
+
+def versions(build):
     def package(name):
         r = subprocess.run(["dpkg-query", "-W", "-f=${Version}", name], capture_output=True, text=True)
         return r.stdout.strip() or "?"
-    return f"yad {package('yad')}, Xvfb {package('xvfb')}, SDL2 {package('libsdl2-2.0-0')}"
+    return f"yad {package('yad')}, Xvfb {package('xvfb')}, {own_sdl(build)}"
 
 
 # ---------------------------------------------------------------- main
@@ -496,7 +512,7 @@ def main():
     goals, verdicts = check_goals(pairs, cost)
     text = table(pairs, cost, goals)
     header = (f"Picker (vorhel-colour-picker) and peer (yad --color), {len(pairs)} pairs A B after a warm-up pair, "
-              f"{started}\nMachine: {where}\nVersions: {versions()}\n"
+              f"{started}\nMachine: {where}\nVersions: {versions(build)}\n"
               f"Screen: Xvfb {SCREEN[0]}x{SCREEN[1]}x{SCREEN[2]}, no window manager; both programs with the same "
               f"HOME, DBUS_SESSION_BUS_ADDRESS=disabled:, LANG=C.UTF-8")
     if cost is not None:
@@ -505,7 +521,7 @@ def main():
                    f"the engine ({cost['engine_instructions_per_pass']:.0f} Ir/pass); the peer has no such engine")
     print(header)
     print(text)
-    raw = {"started": started, "machine": where, "versions": versions(), "pairs": pairs, "frame_cost": cost,
+    raw = {"started": started, "machine": where, "versions": versions(build), "pairs": pairs, "frame_cost": cost,
            "goals": {k: ok for k, ok in verdicts}}
     stamp = time.strftime("%Y%m%d-%H%M%S")
     with open(os.path.join(out, f"results-{stamp}.json"), "w") as f:
