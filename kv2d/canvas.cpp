@@ -221,6 +221,37 @@ void Canvas::Text(TextImageRef image, int x, int y, int32_t colour, const SDL_Re
   Add(std::move(c));
 }
 
+// Where two frames' drawings differ. What both begin with and end with is
+// the same picture; in between, commands that were added or taken away
+// (a hovered swatch drawn on top, say) shift the rest, so the commands are
+// compared one by one only where both frames have as many of them there.
+namespace {
+SDL_Rect Changed(const std::vector<Command> &before, const std::vector<Command> &after) {
+  size_t shorter = std::min(before.size(), after.size());
+  size_t head = 0;
+  while (head < shorter && before[head] == after[head]) {
+    ++head;
+  }
+  size_t tail = 0;
+  while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) {
+    ++tail;
+  }
+  size_t before_end = before.size() - tail, after_end = after.size() - tail;
+  SDL_Rect dirty{0, 0, 0, 0};
+  if (before_end - head == after_end - head) {
+    for (size_t i = head; i < after_end; ++i) {
+      if (!(before[i] == after[i])) {
+        dirty = Union(dirty, Union(Bounds(before[i]), Bounds(after[i])));
+      }
+    }
+  } else {
+    for (size_t i = head; i < before_end; ++i) dirty = Union(dirty, Bounds(before[i]));
+    for (size_t i = head; i < after_end; ++i) dirty = Union(dirty, Bounds(after[i]));
+  }
+  return dirty;
+}
+} // namespace
+
 std::optional<SDL_Rect> Canvas::Finish(SDL_Surface *target, bool fresh) {
   Begin(); // a frame that recorded nothing is an empty list
   recording_ = false;
@@ -233,16 +264,7 @@ std::optional<SDL_Rect> Canvas::Finish(SDL_Surface *target, bool fresh) {
   };
   SDL_Rect dirty = whole;
   if (!fresh && last_valid_ && starts_clean(current_) && starts_clean(last_)) {
-    dirty = SDL_Rect{0, 0, 0, 0};
-    size_t n = std::max(current_.size(), last_.size());
-    for (size_t i = 0; i < n; ++i) {
-      bool in_current = i < current_.size(), in_last = i < last_.size();
-      if (in_current && in_last && current_[i] == last_[i]) {
-        continue;
-      }
-      if (in_current) dirty = Union(dirty, Bounds(current_[i]));
-      if (in_last) dirty = Union(dirty, Bounds(last_[i]));
-    }
+    dirty = Changed(last_, current_);
     dirty = Intersect(dirty, whole);
   }
 

@@ -203,6 +203,31 @@ TEST_F(EngineTest, AnUnchangedFrameIsNotDrawnAgain) {
   EXPECT_EQ(Pixel(305, 105), kRed);
 }
 
+// A quad drawn on top in the middle of the frame (a hovered swatch) shifts
+// every later command in the list; only its own area is drawn again, when it
+// comes and when it goes.
+TEST_F(EngineTest, AQuadAddedOrTakenAwayMidFrameRedrawsOnlyItsArea) {
+  bool hovered = false;
+  draw = [&hovered](kv2d::Engine &e) {
+    Quad(e, 0, 0, 800, 600, PackArgb(255, 0, 0, 255), true);
+    Quad(e, 100, 100, 120, 120, kOpaqueRed, true);
+    if (hovered) Quad(e, 90, 90, 130, 130, kOpaqueGreen, true);
+    Quad(e, 200, 100, 220, 120, kOpaqueRed, true);
+    Quad(e, 0, 500, 800, 520, kOpaqueRed, true);
+  };
+  ASSERT_TRUE(Frames());
+  for (bool on : {true, false}) {
+    hovered = on;
+    ASSERT_TRUE(Frames());
+    SDL_Rect update = engine.stats().last_update;
+    EXPECT_EQ((std::vector<int>{update.x, update.y, update.w, update.h}), (std::vector<int>{90, 90, 40, 40})) << on;
+    EXPECT_EQ(Pixel(95, 95), on ? kGreen : kBlue);
+    EXPECT_EQ(Pixel(110, 110), on ? kGreen : kRed);
+    EXPECT_EQ(Pixel(210, 110), kRed);
+    EXPECT_EQ(Pixel(10, 510), kRed);
+  }
+}
+
 TEST_F(EngineTest, LogNamesTheEngineAndTheFontFile) {
   // The fixture's engine wrote its set-up lines already.
   std::FILE *file = std::fopen(OutputPath("engine-test.log").c_str(), "r");
