@@ -499,16 +499,23 @@ void Engine::Run() {
   const uint64_t frequency = SDL_GetPerformanceFrequency();
   const uint64_t period = frequency / static_cast<uint64_t>(rate);
   uint64_t next = 0;
+  auto sleep_until_next = [&] {
+    if (uint64_t now = SDL_GetPerformanceCounter(); now < next) {
+      SDL_Delay(static_cast<uint32_t>((next - now) * 1000 / frequency) + 1);
+    }
+  };
   while (created() && !quit_) {
     if (!frame_wanted_) {
+      // Input comes in streams: a moving mouse sends an event every few
+      // milliseconds. Sleeping out the frame's period before waiting lets a
+      // stream wake the process once a frame rather than once an event.
+      sleep_until_next();
       wait_.Wait(); // idle: sleep until something happens
     }
     // At most one frame a period: sleep out the rest of it first. What comes
     // in meanwhile is taken in just before the frame, in order, by one pump
     // (which also turns a signal that came while we slept into a quit event).
-    if (uint64_t now = SDL_GetPerformanceCounter(); now < next) {
-      SDL_Delay(static_cast<uint32_t>((next - now) * 1000 / frequency) + 1);
-    }
+    sleep_until_next();
     TakeInEvents();
     if (quit_) {
       break;

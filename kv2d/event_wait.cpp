@@ -3,6 +3,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 
 namespace kv2d {
 
@@ -25,13 +27,22 @@ void EventWait::Wait() {
     }
     return;
   }
-  // Events that Xlib has read off the connection already (while waiting for
-  // a reply, say) no longer show on it.
-  if (XPending(display_) > 0) {
-    return;
+  // SDL turns SIGINT and SIGTERM into a quit event when it pumps. One that
+  // came after the pump below and before the sleep would not end the sleep,
+  // so they are held back over that gap and let through only while asleep.
+  sigset_t held, before;
+  sigemptyset(&held);
+  sigaddset(&held, SIGINT);
+  sigaddset(&held, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &held, &before);
+  // Takes in what the connection holds, and what Xlib has read off it
+  // already (while waiting for a reply, say), which no longer shows on it.
+  SDL_PumpEvents();
+  if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+    pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+    ppoll(&connection, 1, nullptr, &before);
   }
-  pollfd connection{ConnectionNumber(display_), POLLIN, 0};
-  poll(&connection, 1, -1); // a signal ends it too: SDL turns SIGTERM into a quit event at the next pump
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 } // namespace kv2d

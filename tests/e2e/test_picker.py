@@ -206,6 +206,18 @@ class PickerTest(unittest.TestCase):
             xdotool(screen, "keyup", "Escape")
             self.assertEqual(picker.wait_exit(), 0)
 
+    def test_sigterm_and_sigint_end_it_as_the_close_button_does(self):
+        # As when the session ends. Sent while the picker is busy with the
+        # pointer, when a signal can come between its looking for input and
+        # its going to sleep.
+        for number in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=number.name), VirtualScreen(1920, 1080) as screen:
+                picker = self.start(screen)
+                for x in (530, 570, 610):
+                    picker.move(x, 240)
+                picker.process.send_signal(number)
+                self.assertEqual(0, picker.wait_exit())
+
     def test_window_manager_close_box_no_maximize_no_resize(self):
         with VirtualScreen(1920, 1080, window_manager=True) as screen:
             picker = self.start(screen)
