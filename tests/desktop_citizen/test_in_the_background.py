@@ -36,6 +36,12 @@ class XConnection:
         self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
         self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.xtst = library("Xtst", "libXtst.so.6")
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xss = library("Xss", "libXss.so.1")
+        self.xss.XScreenSaverQueryInfo.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                                   ctypes.POINTER(ScreenSaverInfo)]
         self.connection = self.x11.XOpenDisplay(display.encode())
         if not self.connection:
             raise RuntimeError(f"cannot open display {display}")
@@ -47,19 +53,14 @@ class XConnection:
         self.x11.XCloseDisplay(self.connection)
 
     def fake_motion(self, x, y):
-        xtst = library("Xtst", "libXtst.so.6")
-        xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
-                                              ctypes.c_ulong]
-        if not xtst.XTestFakeMotionEvent(self.connection, -1, x, y, 0):
+        if not self.xtst.XTestFakeMotionEvent(self.connection, -1, x, y, 0):
             raise RuntimeError("the X server has no XTest")
         self.x11.XFlush(self.connection)
 
     def saver_on(self):
-        xss = library("Xss", "libXss.so.1")
-        xss.XScreenSaverQueryInfo.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ScreenSaverInfo)]
         info = ScreenSaverInfo()
         root = self.x11.XDefaultRootWindow(self.connection)
-        if not xss.XScreenSaverQueryInfo(self.connection, root, ctypes.byref(info)):
+        if not self.xss.XScreenSaverQueryInfo(self.connection, root, ctypes.byref(info)):
             raise RuntimeError("the X server has no screen saver extension")
         return info.state == SCREEN_SAVER_ON
 
