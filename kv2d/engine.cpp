@@ -428,7 +428,11 @@ void Engine::HandleEvent(const SDL_Event &e) {
   }
   case SDL_KEYDOWN:
   case SDL_KEYUP: {
-    if (!ours(e.key.windowID)) break;
+    // A key that reaches the window in the moment no window of the process
+    // has the keyboard in SDL's eyes (a box has just closed, the window
+    // manager has not yet given the window the focus back) names no window;
+    // the boxes wait for their keys themselves, so it is this window's.
+    if (e.key.windowID != 0 && !ours(e.key.windowID)) break;
     int vk = VirtualKeyOfKey(e.key.keysym.sym);
     if (e.type == SDL_KEYDOWN) {
       input_.Press(vk);

@@ -243,6 +243,27 @@ TEST_F(EngineTest, TabAndShiftTabMoveTheFocusRoundTheButtonsAndBars) {
   EXPECT_EQ(backwards, (std::vector<int32_t>{109, 108, 106}));
 }
 
+// A key that SDL gives no window (no window of the process had the keyboard
+// in that moment) is the engine's window's; another window's key is not.
+TEST_F(EngineTest, AKeyOfNoWindowIsTheWindowsAndAnotherWindowsIsNot) {
+  AddProgramControls(engine);
+  ASSERT_TRUE(Frames());
+  auto tab_for = [](uint32_t id) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = id;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDLK_TAB;
+    SDL_PushEvent(&e);
+  };
+  tab_for(window_id + 1000);
+  ASSERT_TRUE(Frames());
+  EXPECT_FALSE(engine.focused().has_value());
+  tab_for(0);
+  ASSERT_TRUE(Frames());
+  EXPECT_EQ(engine.focused(), std::optional<int32_t>(100));
+}
+
 TEST_F(EngineTest, ShiftTabWithoutFocusStartsAtTheLastControl) {
   AddProgramControls(engine);
   Tap(SDLK_TAB, KMOD_RSHIFT);
