@@ -63,9 +63,18 @@ class VirtualScreen:
     def __enter__(self):
         self._server, self.display = start_xvfb(self.width, self.height, self.depth)
         if self.window_manager:
-            self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(),
+            # openbox announces itself on the root window before it has taken
+            # charge of the screen; a window mapped in between was left
+            # unmapped, and SDL waits for the map for ever. Its start-up
+            # command runs once it is ready.
+            ready = tempfile.mktemp(prefix="vorhel-wm-ready-")
+            self._wm = subprocess.Popen(["openbox", "--sm-disable", "--startup", f"touch {ready}"], env=self.env(),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            wait_until(lambda: _wm_running(self.env()), 10)
+            started = wait_until(lambda: os.path.exists(ready), 20)
+            if started:
+                os.unlink(ready)
+            if not started or not _wm_running(self.env()):
+                raise RuntimeError("openbox did not start")
         return self
 
     def __exit__(self, *exc):
