@@ -438,7 +438,8 @@ void Engine::Run() {
   quit_ = false;
   frame_wanted_ = true;
   int rate = RefreshRate();
-  log_.Write("loop: started with %zu controls, at most %d frames a second", panel_.controls().size(), rate);
+  log_.Write("loop: started with %u controls, at most %d frames a second",
+             static_cast<unsigned>(panel_.controls().size()), rate);
   const uint64_t frequency = SDL_GetPerformanceFrequency();
   const uint64_t period = frequency / static_cast<uint64_t>(rate);
   uint64_t next = 0;
