@@ -25,9 +25,9 @@
 # otherwise one per core.
 #
 # Gives the targets SDL2::SDL2 and SDL2_ttf::SDL2_ttf (on Windows static,
-# with FreeType and the system libraries they need), and
+# with FreeType and the system libraries they need),
 # vorhel_install_sdl(DESTINATION) to install the Linux libraries into a
-# directory. In the build tree, programs find them where they were built
+# directory, and VORHEL_SDL_LICENCES, the libraries' licence files. In the build tree, programs find them where they were built
 # (CMake's run-time path); installed, in their own directory ($ORIGIN).
 # SDL2_ttf finds SDL2 in its own directory in both.
 
@@ -165,11 +165,16 @@ function(vorhel_install_sdl destination)
   endforeach()
 endfunction()
 
-# The licences of what the Windows engine links (FreeType's asks for a
-# mention in what is distributed), for the Windows package.
-set(vorhel_sdl_licences "")
+# The licences of what the libraries built here, for the Windows package:
+# FreeType's (docs/FTL.TXT, the one we take of its two) asks that what is
+# distributed cites it.
+set(vorhel_sdl_licence_libsdl2 LICENSE.txt)
+set(vorhel_sdl_licence_libsdl2-ttf LICENSE.txt)
+set(vorhel_sdl_licence_freetype docs/FTL.TXT)
+set(VORHEL_SDL_LICENCES "")
 foreach(vorhel_sdl_package IN LISTS vorhel_sdl_packages)
   file(STRINGS "${VORHEL_SDL_ROOT}/sources/${vorhel_sdl_package}/unpacked" vorhel_sdl_tree)
   list(GET vorhel_sdl_tree 1 vorhel_sdl_tree)
-  list(APPEND vorhel_sdl_licences "${VORHEL_SDL_ROOT}/sources/${vorhel_sdl_package}/${vorhel_sdl_tree}/debian/copyright")
+  list(APPEND VORHEL_SDL_LICENCES
+    "${VORHEL_SDL_ROOT}/sources/${vorhel_sdl_package}/${vorhel_sdl_tree}/${vorhel_sdl_licence_${vorhel_sdl_package}}")
 endforeach()
