@@ -105,16 +105,16 @@ if(NOT vorhel_sdl_jobs MATCHES "^[1-9][0-9]*$")
   cmake_host_system_information(RESULT vorhel_sdl_jobs QUERY NUMBER_OF_LOGICAL_CORES)
 endif()
 set(vorhel_sdl_args -G Ninja -DCMAKE_BUILD_TYPE=Release)
+set(vorhel_sdl_depends "")
 if(CMAKE_CROSSCOMPILING)
   # The project's toolchain, with the prefix where each library finds the
   # ones built before it.
   set(vorhel_sdl_toolchain "${VORHEL_SDL_ROOT}/${vorhel_sdl_platform}/toolchain.cmake")
   file(CONFIGURE OUTPUT "${vorhel_sdl_toolchain}" CONTENT
     "include(\"${CMAKE_TOOLCHAIN_FILE}\")\nlist(APPEND CMAKE_FIND_ROOT_PATH \"${vorhel_sdl_prefix}\")\n")
-  file(READ "${CMAKE_TOOLCHAIN_FILE}" vorhel_sdl_toolchain_text)
-  string(SHA256 vorhel_sdl_toolchain_text "${vorhel_sdl_toolchain_text}")
-  list(APPEND vorhel_sdl_args "-DCMAKE_TOOLCHAIN_FILE=${vorhel_sdl_toolchain}"
-    "-DVORHEL_TOOLCHAIN_DIGEST=${vorhel_sdl_toolchain_text}")
+  file(SHA256 "${CMAKE_TOOLCHAIN_FILE}" vorhel_sdl_toolchain_digest)
+  list(APPEND vorhel_sdl_args "-DCMAKE_TOOLCHAIN_FILE=${vorhel_sdl_toolchain}")
+  list(APPEND vorhel_sdl_depends "toolchain:${vorhel_sdl_toolchain_digest}")
 endif()
 
 file(MAKE_DIRECTORY "${VORHEL_SDL_ROOT}")
@@ -124,27 +124,34 @@ if(NOT vorhel_sdl_lock EQUAL 0)
 endif()
 vorhel_debian_build(ROOT "${VORHEL_SDL_ROOT}" BUILD "${VORHEL_SDL_ROOT}/${vorhel_sdl_platform}/build"
   PREFIX "${vorhel_sdl_prefix}" JOBS ${vorhel_sdl_jobs} PATCHES "${CMAKE_CURRENT_LIST_DIR}/patches"
-  SOURCES ${vorhel_sdl_sources} PACKAGES ${vorhel_sdl_packages} ARGS ${vorhel_sdl_args})
+  SOURCES ${vorhel_sdl_sources} PACKAGES ${vorhel_sdl_packages} ARGS ${vorhel_sdl_args}
+  DEPENDS ${vorhel_sdl_depends})
 file(LOCK "${VORHEL_SDL_ROOT}/lock" RELEASE)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${vorhel_sdl_prefix}/built-with")
 
 # SDL leaves out quietly what it finds no headers for; the picker's window
-# would then behave otherwise (no cursors, no screen sizes from XRandR).
-if(NOT WIN32)
-  file(READ "${vorhel_sdl_prefix}/include/SDL2/SDL_config.h" vorhel_sdl_config)
-  foreach(feature IN ITEMS X11 X11_XCURSOR X11_XDBE X11_XRANDR X11_XSCRNSAVER X11_XSHAPE
-                           X11_SUPPORTS_GENERIC_EVENTS X11_HAS_XKBKEYCODETOKEYSYM OFFSCREEN DUMMY)
-    if(NOT vorhel_sdl_config MATCHES "#define SDL_VIDEO_DRIVER_${feature} 1")
-      message(FATAL_ERROR "SDL2 was built without SDL_VIDEO_DRIVER_${feature}; are the X11 -dev packages "
-        "of scripts/packages-run.txt installed? Its configuration log: ${VORHEL_SDL_ROOT}/logs/libsdl2-configure.log")
-    endif()
-  endforeach()
+# would then behave otherwise (on X11: no cursors, no screen sizes from
+# XRandR).
+if(WIN32)
+  set(vorhel_sdl_features WINDOWS OFFSCREEN DUMMY)
+else()
+  set(vorhel_sdl_features X11 X11_XCURSOR X11_XDBE X11_XRANDR X11_XSCRNSAVER X11_XSHAPE
+                          X11_SUPPORTS_GENERIC_EVENTS X11_HAS_XKBKEYCODETOKEYSYM OFFSCREEN DUMMY)
 endif()
+file(READ "${vorhel_sdl_prefix}/include/SDL2/SDL_config.h" vorhel_sdl_config)
+foreach(feature IN LISTS vorhel_sdl_features)
+  if(NOT vorhel_sdl_config MATCHES "#define SDL_VIDEO_DRIVER_${feature} 1")
+    message(FATAL_ERROR "SDL2 was built without SDL_VIDEO_DRIVER_${feature}; are the -dev packages "
+      "of scripts/packages-run.txt installed? Its configuration log: ${VORHEL_SDL_ROOT}/logs/libsdl2-configure.log")
+  endif()
+endforeach()
 
-# The prefix is searched as a root of the cross-compiler's too, so that
-# SDL2_ttf finds the FreeType beside it.
+# Cross-compiling, the prefix is searched as one of the compiler's roots
+# while the packages are found, so that SDL2_ttf finds the FreeType beside it.
 set(vorhel_sdl_find_root "${CMAKE_FIND_ROOT_PATH}")
-list(APPEND CMAKE_FIND_ROOT_PATH "${vorhel_sdl_prefix}")
+if(CMAKE_CROSSCOMPILING)
+  list(APPEND CMAKE_FIND_ROOT_PATH "${vorhel_sdl_prefix}")
+endif()
 find_package(SDL2 CONFIG REQUIRED PATHS "${vorhel_sdl_prefix}" NO_DEFAULT_PATH)
 find_package(SDL2_ttf CONFIG REQUIRED PATHS "${vorhel_sdl_prefix}" NO_DEFAULT_PATH)
 set(CMAKE_FIND_ROOT_PATH "${vorhel_sdl_find_root}")
