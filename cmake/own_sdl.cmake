@@ -122,6 +122,13 @@ file(LOCK "${VORHEL_SDL_ROOT}/lock" GUARD FILE TIMEOUT 1800 RESULT_VARIABLE vorh
 if(NOT vorhel_sdl_lock EQUAL 0)
   message(FATAL_ERROR "SDL2: cannot lock ${VORHEL_SDL_ROOT}/lock: ${vorhel_sdl_lock}")
 endif()
+# What earlier versions of this file left, with one tree for Linux alone.
+file(GLOB vorhel_sdl_old LIST_DIRECTORIES true "${VORHEL_SDL_ROOT}/prefix" "${VORHEL_SDL_ROOT}/build"
+  "${VORHEL_SDL_ROOT}/sources/libsdl2-2.*" "${VORHEL_SDL_ROOT}/sources/libsdl2-ttf-2.*"
+  "${VORHEL_SDL_ROOT}/sources/libsdl2_*" "${VORHEL_SDL_ROOT}/sources/libsdl2-ttf_*")
+if(vorhel_sdl_old)
+  file(REMOVE_RECURSE ${vorhel_sdl_old})
+endif()
 vorhel_debian_build(ROOT "${VORHEL_SDL_ROOT}" BUILD "${VORHEL_SDL_ROOT}/${vorhel_sdl_platform}/build"
   PREFIX "${vorhel_sdl_prefix}" JOBS ${vorhel_sdl_jobs} PATCHES "${CMAKE_CURRENT_LIST_DIR}/patches"
   SOURCES ${vorhel_sdl_sources} PACKAGES ${vorhel_sdl_packages} ARGS ${vorhel_sdl_args}
