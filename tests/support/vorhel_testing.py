@@ -13,6 +13,8 @@ import time
 BUILD_DIR = os.environ.get("VORHEL_BUILD_DIR", "")
 PROGRAM_DIR = os.path.join(BUILD_DIR, "bin")
 ARTEFACT_DIR = os.path.join(BUILD_DIR, "test-artefacts")
+# The clipboard keeper, which the program finds beside itself.
+KEEPER = "vorhel-clipboard-keeper"
 
 
 def base_env(display=None):
@@ -149,11 +151,12 @@ def wait_until(predicate, timeout, interval=0.05):
 
 
 def program_copy(engine_dir, executable="vorhel-colour-picker-test", with_page=True):
-    """A temporary program directory: the executable beside the engine library
-    found in engine_dir (None for no engine at all). Returns its path; the
-    caller removes it with shutil.rmtree."""
+    """A temporary program directory: the executable and the clipboard keeper
+    beside the engine library found in engine_dir (None for no engine at
+    all). Returns its path; the caller removes it with shutil.rmtree."""
     directory = tempfile.mkdtemp(prefix="vorhel-")
     shutil.copy2(os.path.join(PROGRAM_DIR, executable), directory)
+    shutil.copy2(os.path.join(PROGRAM_DIR, KEEPER), directory)
     if with_page:
         shutil.copy2(os.path.join(PROGRAM_DIR, "engine.html"), directory)
     if engine_dir is not None:
