@@ -11,7 +11,7 @@ void Log::Open(const char *path) {
   if (path == nullptr || path[0] == '\0') {
     return;
   }
-  file_ = std::fopen(path, "w");
+  file_ = OpenLogFile(path);
   opened_at_ = SDL_GetTicks64();
 }
 

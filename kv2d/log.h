@@ -14,8 +14,8 @@ public:
   Log &operator=(const Log &) = delete;
   ~Log() { Close(); }
 
-  // Opens the file afresh (truncated). A file that cannot be opened means no
-  // log; the engine works the same.
+  // Opens the file afresh (truncated). A file that cannot be opened (or that
+  // another engine is writing) means no log; the engine works the same.
   void Open(const char *path);
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
@@ -27,5 +27,9 @@ private:
   std::FILE *file_ = nullptr;
   uint64_t opened_at_ = 0;
 };
+
+// The platform's part: the file at path, emptied, for this engine alone, or
+// null.
+std::FILE *OpenLogFile(const char *path);
 
 } // namespace kv2d

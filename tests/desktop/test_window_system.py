@@ -4,7 +4,6 @@ build logs it, no display at all), MainWindow as it opens, the modal box, and
 the clipboard keeper. What the picker cannot reach without an engine is driven
 through tests/desktop/window_system_probe.cpp."""
 
-import ctypes
 import os
 import re
 import shutil
@@ -15,6 +14,7 @@ import unittest
 
 from vorhel_testing import (ARTEFACT_DIR, Image, VirtualScreen, base_env, end_process, program_copy,
                             wait_until)
+from x_client import use_close_box
 
 PROBE = os.environ.get("VORHEL_PROBE", "")
 
@@ -93,35 +93,6 @@ def alive(pid):
 def end_later(test, pids):
     """Ends processes that outlive the program under test, by their ids."""
     test.addCleanup(lambda: [os.kill(pid, signal.SIGTERM) for pid in pids if alive(pid)])
-
-
-class XEvent(ctypes.Union):
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-
-def use_close_box(display, window):
-    """What a window manager sends when the close box of window is clicked."""
-    x = ctypes.CDLL("libX11.so.6")
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XInternAtom.restype = ctypes.c_ulong
-    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-    x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    connection = x.XOpenDisplay(display.encode())
-    event = XEvent()
-    event.xclient.type = 33  # ClientMessage
-    event.xclient.window = window
-    event.xclient.message_type = x.XInternAtom(connection, b"WM_PROTOCOLS", 0)
-    event.xclient.format = 32
-    event.xclient.data[0] = x.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
-    x.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
-    x.XFlush(connection)
-    x.XCloseDisplay(connection)
 
 
 class FatalStopWithoutEngine(unittest.TestCase):
