@@ -13,7 +13,7 @@ import tempfile
 import unittest
 
 from vorhel_testing import (ARTEFACT_DIR, Image, VirtualScreen, base_env, end_process, program_copy,
-                            wait_until)
+                            read_text, wait_until, write_opener)
 from x_client import use_close_box
 
 PROBE = os.environ.get("VORHEL_PROBE", "")
@@ -226,7 +226,7 @@ class ModalBox(unittest.TestCase):
     open over it."""
 
     def open_box(self, screen, text):
-        process = subprocess.Popen([PROBE, "modal", text], env=screen.env(), text=True,
+        process = subprocess.Popen([PROBE, "modal", text.encode("gbk")], env=screen.env(), text=True,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.addCleanup(end_process, process)
         main = int(process.stdout.readline().split()[1])
@@ -276,6 +276,23 @@ class ModalBox(unittest.TestCase):
                 input_events, other_events = self.finish(process, env)
                 self.assertEqual(input_events, 0)
                 self.assertGreater(other_events, 0)  # window events are handed back
+
+    def test_a_text_beyond_ascii_is_pasted_as_utf8_from_the_program_and_from_the_keeper(self):
+        # The program's texts are GBK; X's clipboard speaks UTF-8, and
+        # Latin-1 for STRING where the text fits it (else STRING is refused).
+        for text, latin1 in (("é", b"\xe9"), ("复制 é", b"")):
+            with self.subTest(text=text), VirtualScreen(1366, 768) as screen:
+                env = screen.env()
+                process, _, box = self.open_box(screen, text)
+                served_by_program = paste(env)
+                run(["xdotool", "key", "--window", str(box), "Escape"], env)
+                self.finish(process, env)
+                self.assertEqual(len(keeper_pids(env)), 1)
+                self.assertEqual((served_by_program, paste(env)), (text, text))
+                self.assertEqual(paste(env, "TEXT"), text)
+                string = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "STRING"], env=env,
+                                        capture_output=True, timeout=10).stdout
+                self.assertEqual(string, latin1)
 
     def test_escape_dismisses_and_no_keeper_takes_a_clipboard_another_program_owns(self):
         with VirtualScreen(1366, 768) as screen:
@@ -345,20 +362,18 @@ class Opener(unittest.TestCase):
         bin_dir = tempfile.mkdtemp(prefix="vorhel-opener-")
         self.addCleanup(shutil.rmtree, bin_dir, True)
         record = os.path.join(bin_dir, "opened")
-        # An opener that says where it was sent, chatters, and lingers (as a
-        # browser would) holding whatever descriptors it was given.
-        with open(os.path.join(bin_dir, "xdg-open"), "w") as opener:
-            opener.write(f'#!/bin/sh\necho "$$ $1" > "{record}.part" && mv "{record}.part" "{record}"\n'
-                         'echo opener chatter; echo opener complaint >&2\nexec sleep 60\n')
-        os.chmod(os.path.join(bin_dir, "xdg-open"), 0o755)
+        # An opener that says who and where it was sent, chatters, and
+        # lingers (as a browser would) holding whatever descriptors it was
+        # given.
+        write_opener(bin_dir, record, note='"$$ $1"',
+                     then="echo opener chatter; echo opener complaint >&2; exec sleep 60")
         page = "/opt/Vorhel Picker/engine.html"
         with VirtualScreen() as screen:
             env = screen.env(PATH=bin_dir + os.pathsep + os.environ["PATH"])
             result = run([PROBE, "open", page], env)  # times out if the opener holds our pipes
             self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "exit routine\n", ""))
-            self.assertTrue(wait_until(lambda: os.path.exists(record), 10))
-            with open(record) as opened:
-                pid, path = opened.read().rstrip("\n").split(" ", 1)
+            self.assertTrue(wait_until(lambda: read_text(record).endswith("\n"), 10))
+            pid, path = read_text(record).rstrip("\n").split(" ", 1)
             end_later(self, [int(pid)])
             self.assertEqual(path, page)
 

@@ -184,11 +184,14 @@ def end_process(process):
             process.wait()
 
 
-def write_opener(directory, record):
-    """An xdg-open in directory that only notes the address it was given."""
+def write_opener(directory, record, note='"$1"', then=""):
+    """A stand-in for the desktop's opener: an xdg-open in directory that
+    appends one line to record each time it runs, the shell words note (by
+    default the address it was given), then runs the shell commands then.
+    Returns its path."""
     path = os.path.join(directory, "xdg-open")
     with open(path, "w") as script:
-        script.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{record}"\n')
+        script.write(f'#!/bin/sh\nprintf "%s\\n" {note} >> "{record}"\n{then}\n')
     os.chmod(path, 0o755)
     return path
 
