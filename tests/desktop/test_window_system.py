@@ -12,8 +12,8 @@ import subprocess
 import tempfile
 import unittest
 
-from vorhel_testing import (ARTEFACT_DIR, Image, VirtualScreen, base_env, end_process, program_copy,
-                            read_text, wait_until, write_opener)
+from vorhel_testing import (ARTEFACT_DIR, Image, VirtualScreen, base_env, end_process, keepers_of,
+                            program_copy, read_text, wait_until, write_opener)
 from x_client import use_close_box
 
 PROBE = os.environ.get("VORHEL_PROBE", "")
@@ -73,12 +73,6 @@ def window_with_title(pid, title, env):
 
 def paste(env, target="UTF8_STRING"):
     return run(["xclip", "-o", "-selection", "clipboard", "-t", target], env, timeout=10).stdout
-
-
-def keeper_pids(env):
-    windows = run(["xdotool", "search", "--class", "vorhel-clipboard"], env).stdout.split()
-    pids = (run(["xdotool", "getwindowpid", w], env).stdout.strip() for w in windows)
-    return [int(pid) for pid in pids if pid]
 
 
 def alive(pid):
@@ -238,7 +232,7 @@ class ModalBox(unittest.TestCase):
     def finish(self, process, env):
         """The probe's report of what MainWindow was handed while the box was open."""
         out, err = process.communicate(timeout=20)  # also fails if the keeper held our pipes
-        end_later(self, keeper_pids(env))
+        end_later(self, keepers_of(env["DISPLAY"]))
         self.assertEqual(process.returncode, 0, err)
         counts = re.search(r"after-box input (\d+) other (\d+)", out)
         return int(counts.group(1)), int(counts.group(2))
@@ -287,7 +281,7 @@ class ModalBox(unittest.TestCase):
                 served_by_program = paste(env)
                 run(["xdotool", "key", "--window", str(box), "Escape"], env)
                 self.finish(process, env)
-                self.assertEqual(len(keeper_pids(env)), 1)
+                self.assertEqual(len(keepers_of(env["DISPLAY"])), 1)
                 self.assertEqual((served_by_program, paste(env)), (text, text))
                 self.assertEqual(paste(env, "TEXT"), text)
                 string = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "STRING"], env=env,
@@ -308,7 +302,7 @@ class ModalBox(unittest.TestCase):
 
             run(["xdotool", "key", "--window", str(box), "Escape"], env)
             self.finish(process, env)
-            self.assertEqual(keeper_pids(env), [])
+            self.assertEqual(keepers_of(env["DISPLAY"]), [])
             self.assertIsNone(other.poll())
             self.assertEqual(paste(env), "OTHER")
 
@@ -327,7 +321,7 @@ class ClipboardKeeper(unittest.TestCase):
             self.assertEqual((result.returncode, result.stdout), (0, "clipboard 1\nexit routine\n"))
             with open(log) as lines:
                 self.assertEqual(lines.read(), "exit-routine 1\n")
-            keepers = wait_until(lambda: keeper_pids(env), 10)
+            keepers = wait_until(lambda: keepers_of(env["DISPLAY"]), 10)
             end_later(self, keepers)
             self.assertEqual(len(keepers), 1)
             first = keepers[0]
@@ -348,7 +342,7 @@ class ClipboardKeeper(unittest.TestCase):
             self.assertEqual(run([PROBE, "copy", "0A0B0C0D"], env).returncode, 0)
             self.assertTrue(wait_until(lambda: not alive(first), 10))
             self.assertEqual(paste(env), "0A0B0C0D")
-            keepers = keeper_pids(env)
+            keepers = keepers_of(env["DISPLAY"])
             end_later(self, keepers)
             self.assertEqual(len(keepers), 1)
         # The display went away: so does the keeper.

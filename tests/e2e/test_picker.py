@@ -14,7 +14,7 @@ from unittest import mock
 
 from picker_session import Picker, is_viewable, press_return_on_box, start_picker, window_geometry, window_name, xdotool
 from palette import SWATCH_COLOURS
-from vorhel_testing import KEEPER, VirtualScreen, read_text, wait_until, window_ids_of, write_opener
+from vorhel_testing import KEEPER, VirtualScreen, end_keepers, keepers_of, read_text, wait_until, window_ids_of, write_opener
 
 BLACK, WHITE = (0, 0, 0), (255, 255, 255)
 
@@ -315,27 +315,6 @@ class PickerTest(unittest.TestCase):
             self.assertGreater(sum(1 for p in pixels if max(p) < 110), 200)  # text
             self.assertTrue(press_return_on_box(picker, box))
             self.assertEqual(picker.wait_exit(), 255)
-
-
-def keepers_of(display):
-    """The clipboard keepers that serve this test's display."""
-    pids = []
-    for pid in subprocess.run(["pgrep", "-x", "vorhel-clipboar"], capture_output=True,
-                              text=True).stdout.split():
-        try:
-            with open(f"/proc/{pid}/cmdline", "rb") as f:
-                arguments = f.read().split(b"\0")
-        except OSError:
-            continue
-        if display.encode() in arguments:
-            pids.append(int(pid))
-    return pids
-
-
-def end_keepers(display):
-    """Ends clipboard keepers that serve this test's display."""
-    for pid in keepers_of(display):
-        os.kill(pid, signal.SIGTERM)
 
 
 if __name__ == "__main__":

@@ -184,6 +184,27 @@ def end_process(process):
             process.wait()
 
 
+def keepers_of(display):
+    """The clipboard keepers that serve this test's display."""
+    pids = []
+    for pid in subprocess.run(["pgrep", "-x", "vorhel-clipboar"], capture_output=True,
+                              text=True).stdout.split():
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                arguments = f.read().split(b"\0")
+        except OSError:
+            continue
+        if display.encode() in arguments:
+            pids.append(int(pid))
+    return pids
+
+
+def end_keepers(display):
+    """Ends clipboard keepers that serve this test's display."""
+    for pid in keepers_of(display):
+        os.kill(pid, signal.SIGTERM)
+
+
 def write_opener(directory, record, note='"$1"', then=""):
     """A stand-in for the desktop's opener: an xdg-open in directory that
     appends one line to record each time it runs, the shell words note (by
