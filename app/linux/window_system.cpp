@@ -163,6 +163,7 @@ void OpenMainWindow(void (*on_created)(void)) {
     FatalStop(kFatalNoWindowText);
   }
   GiveWindowTheProgramIcon(main_window);
+  TakeNoDrops(main_window);
 
   on_created();
   SDL_ShowWindow(main_window);

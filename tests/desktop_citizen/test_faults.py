@@ -141,11 +141,14 @@ class Faults(unittest.TestCase):
         self.assertNotIn("debug.txt", os.listdir(directory))
 
     def test_other_programs_windows_that_vanish_do_not_end_it(self):
-        # A paste into a window that closes before the answer, and a drag
-        # whose source window is gone: errors about windows not the
-        # picker's own. The picker goes on, and so does its clipboard.
+        # Drags, which the picker does not take, from a source window that
+        # is gone or offering types that are no atoms; pastes into windows
+        # that close before the answer. The picker goes on, and so does its
+        # clipboard.
         with VirtualScreen(1920, 1080) as screen:
             picker = self.start(screen)
+            with Connection(screen.display) as x:
+                x.drag_from_gone_window(picker.window)
             self.pick(picker, FIRST_SWATCH, (255, 128, 128), "vanishing-before")
             picker.click(585, 575)
             boxes = wait_until(picker.boxes, 10)

@@ -76,13 +76,17 @@ class Connection:
         _x.XSync(self.handle, 0)
 
     def drag_from_gone_window(self, target):
-        """A drag entering target from a source window that is gone, offering
-        more types than a message holds (so they are to be read from the
-        source window), then moving over it."""
+        """Drags entering target from a source window that is gone: one
+        offering more types than a message holds (so they are to be read
+        from the source window), one offering types that are no atoms at
+        all; then moving over it and dropping."""
         source = self.gone_window()
-        version_5_with_type_list = (5 << 24) | 1
-        self.client_message(target, "XdndEnter", source, version_5_with_type_list)
+        version_5, with_type_list = 5 << 24, 1
+        no_atom = 0x7FFFFFF
+        self.client_message(target, "XdndEnter", source, version_5 | with_type_list)
+        self.client_message(target, "XdndEnter", source, version_5, no_atom, no_atom - 1, no_atom - 2)
         self.client_message(target, "XdndPosition", source, 0, (10 << 16) | 10, 0, self.atom("XdndActionCopy"))
+        self.client_message(target, "XdndDrop", source, 0, 0)
 
 
 def use_close_box(display, window):
