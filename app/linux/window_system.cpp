@@ -3,6 +3,7 @@
 #include "app/window_system.h"
 
 #include <SDL.h>
+#include <errno.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -65,7 +66,11 @@ char *FindProgramDirectory(void) {
 // SIGHUP (the terminal that started the picker closed) and SIGQUIT end the
 // picker as SIGTERM does: SDL turns that into a quit, and the program ends
 // the ordinary way, handing what it copied to the clipboard keeper.
-void EndAsTerminated(int) { kill(getpid(), SIGTERM); }
+void EndAsTerminated(int) {
+  int saved = errno;
+  kill(getpid(), SIGTERM);
+  errno = saved;
+}
 
 // A write to a pipe or socket whose reader has gone (the keeper that did
 // not start, say) fails with EPIPE instead of ending the program. A handler

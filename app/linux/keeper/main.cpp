@@ -204,6 +204,7 @@ int main(int argc, char **argv) {
   Report(owner ? 1 : 0);
   LetGoOfStandardStreams();
   if (!owner) {
+    XCloseDisplay(display);
     return 0;
   }
   for (;;) {
@@ -212,6 +213,7 @@ int main(int argc, char **argv) {
     if (event.type == SelectionRequest) {
       Answer(display, atoms, event.xselectionrequest);
     } else if (event.type == SelectionClear && event.xselectionclear.selection == atoms.clipboard) {
+      XCloseDisplay(display);
       return 0;
     }
   }
