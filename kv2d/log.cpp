@@ -1,4 +1,5 @@
 #include "kv2d/log.h"
+#include "kv2d/platform.h"
 
 #include <SDL.h>
 
@@ -11,7 +12,7 @@ void Log::Open(const char *path) {
   if (path == nullptr || path[0] == '\0') {
     return;
   }
-  file_ = std::fopen(path, "w");
+  file_ = platform::OpenLogFile(path);
   opened_at_ = SDL_GetTicks64();
 }
 

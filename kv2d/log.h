@@ -14,8 +14,8 @@ public:
   Log &operator=(const Log &) = delete;
   ~Log() { Close(); }
 
-  // Opens the file afresh (truncated). A file that cannot be opened means no
-  // log; the engine works the same.
+  // Opens the file afresh (truncated). A file that cannot be opened (or that
+  // another engine is writing) means no log; the engine works the same.
   void Open(const char *path);
   void Close();
   bool IsOpen() const { return file_ != nullptr; }

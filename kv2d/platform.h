@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,12 @@ FontFile FindFont(std::string_view face);
 
 // The font file, read as the font engine asks for it (not copied whole).
 SDL_RWops *OpenFontFile(const std::string &path);
+
+// The engine's log file at the path the program names, opened for appending
+// and emptied by the engine that holds it; null when it cannot be opened or
+// another engine holds it (two pickers started from one directory). Not
+// handed down to programs the engine's process starts.
+std::FILE *OpenLogFile(const char *path);
 
 // Sleeping until the window system has something for the engine.
 class EventWait {

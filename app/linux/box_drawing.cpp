@@ -95,6 +95,7 @@ std::vector<std::string> Pieces(const std::string &paragraph) {
 // Adds the lines of one paragraph, each at most limit pixels wide (a piece
 // wider than that is broken between characters).
 void WrapParagraph(TTF_Font *font, const std::string &paragraph, int limit, std::vector<std::string> *lines) {
+  size_t first_line = lines->size();
   std::string line;
   for (std::string piece : Pieces(paragraph)) {
     if (line.empty()) {
@@ -121,7 +122,11 @@ void WrapParagraph(TTF_Font *font, const std::string &paragraph, int limit, std:
       line.erase(0, cut);
     }
   }
-  lines->push_back(line);
+  // An empty paragraph is an empty line; a paragraph whose last piece was
+  // cut into whole lines has no empty line after them.
+  if (!line.empty() || lines->size() == first_line) {
+    lines->push_back(line);
+  }
 }
 
 void Fill(SDL_Surface *surface, const SDL_Rect &rect, SDL_Color colour) {
@@ -200,22 +205,28 @@ SDL_Surface *DrawIcon(uint32_t kind, int side) {
 
 } // namespace
 
+std::vector<std::string> WrapText(TTF_Font *font, const std::string &text, int limit) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    std::string paragraph = text.substr(start, end - start);
+    if (!paragraph.empty() && paragraph.back() == '\r') {
+      paragraph.pop_back();
+    }
+    WrapParagraph(font, paragraph, limit, &lines);
+    start = end + 1;
+  }
+  return lines;
+}
+
 BoxLayout LayOutBox(TTF_Font *font, const std::string &text, int scale) {
   BoxLayout layout;
   if (font != nullptr) {
-    size_t start = 0;
-    while (start <= text.size()) {
-      size_t end = text.find('\n', start);
-      if (end == std::string::npos) {
-        end = text.size();
-      }
-      std::string paragraph = text.substr(start, end - start);
-      if (!paragraph.empty() && paragraph.back() == '\r') {
-        paragraph.pop_back();
-      }
-      WrapParagraph(font, paragraph, kTextWidthLimit * scale, &layout.lines);
-      start = end + 1;
-    }
+    layout.lines = WrapText(font, text, kTextWidthLimit * scale);
     layout.line_skip = TTF_FontLineSkip(font);
   }
   int text_width = 0;

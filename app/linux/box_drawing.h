@@ -21,6 +21,13 @@ struct BoxLayout {
 
 enum class ButtonLook { kNormal, kHot, kPressed };
 
+// The lines of a UTF-8 text, each at most limit pixels wide in font: a line
+// ends at each line break ("\n" or "\r\n") and wherever the next piece would
+// not fit. Chinese breaks between any two characters, but closing
+// punctuation never starts a line; a Latin word breaks only when it is wider
+// than a line by itself; the spaces where a line breaks are dropped.
+std::vector<std::string> WrapText(TTF_Font *font, const std::string &text, int limit);
+
 // Lays the box out for a UTF-8 text at a desktop scale. The text is wrapped
 // to lines that fit; font may be null (then no text is laid out).
 BoxLayout LayOutBox(TTF_Font *font, const std::string &text, int scale);

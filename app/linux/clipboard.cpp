@@ -6,12 +6,15 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
 #include "app/linux/window_system_linux.h"
 #include "app/window_system.h"
+#include "linux_desktop/gbk_text.h"
 
 namespace {
 
-// The last text the program put on the clipboard.
+// The last text the program put on the clipboard, in UTF-8.
 char *clipboard_text = nullptr;
 // The X window that owned the clipboard for us right after: SDL keeps a
 // hidden window of its own for this, not MainWindow.
@@ -38,12 +41,14 @@ Window ClipboardOwner(Display *display) {
 } // namespace
 
 bool PutTextOnClipboard(const char *text) {
-  if (!VideoIsReady() || SDL_SetClipboardText(text) != 0) {
+  // The program's texts are GBK; X's clipboard (and SDL) speak UTF-8.
+  std::string utf8 = linux_desktop::GbkToUtf8(text);
+  if (!VideoIsReady() || SDL_SetClipboardText(utf8.c_str()) != 0) {
     return false;
   }
-  size_t length = strlen(text);
+  size_t length = utf8.size();
   char *copy = static_cast<char *>(AllocateOrStop(length + 1));
-  memcpy(copy, text, length);
+  memcpy(copy, utf8.c_str(), length);
   free(clipboard_text);
   clipboard_text = copy;
 

@@ -1,173 +1,114 @@
-// The clipboard keeper. X keeps no clipboard of its own: the text lives in
-// the program that owns the selection and is gone when that program ends. So
-// a program that ends while it owns the clipboard forks this small keeper,
-// which takes the selection over and serves the text until another program
-// takes the clipboard or the display goes away.
-//
-// The keeper can be found by its process name (kKeeperName, which the kernel
-// cuts to its first 15 characters: "vorhel-clipboar"), by its window's class
-// (the same name, whole) and by _NET_WM_PID on that window.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// Starting the clipboard keeper (app/linux/keeper/): a program of its own,
+// found in the program directory, which takes the clipboard over when the
+// program ends and serves the text until another program takes it.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
 #include <string.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
-#include <initializer_list>
-
 #include "app/linux/window_system_linux.h"
+#include "app/program_directory.h"
+#include "app/window_system.h"
+
+extern char **environ;
 
 namespace {
 
-constexpr char kKeeperName[] = "vorhel-clipboard";
-constexpr char kKeeperClass[] = "Vorhel-clipboard";
 // How long the program waits for the keeper to take the clipboard over.
 constexpr int kHandOverMilliseconds = 5000;
 
-struct Atoms {
-  Atom clipboard;
-  Atom targets;
-  Atom utf8_string;
-  Atom text;
-};
-
-int IgnoreError(Display *, XErrorEvent *) { return 0; }
-
-// The display is gone: so is the clipboard.
-int DisplayGone(Display *) { _exit(0); }
-
-// Cuts the keeper loose from the program and whoever started it: its own
-// session, default signal handling, and no descriptor but keep, which is
-// returned moved above the standard streams (those now read and write
-// /dev/null).
-int Detach(int keep) {
-  setsid();
-  sigset_t all;
-  sigfillset(&all);
-  sigprocmask(SIG_UNBLOCK, &all, nullptr);
-  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGCHLD}) {
-    signal(sig, SIG_DFL);
-  }
-  int moved = fcntl(keep, F_DUPFD, 3);
-  int null_fd = open("/dev/null", O_RDWR);
-  for (int fd = 0; fd < 3; ++fd) {
-    dup2(null_fd, fd);
-  }
-  if (moved > 3) {
-    close_range(3, static_cast<unsigned>(moved) - 1, 0);
-  }
-  close_range(static_cast<unsigned>(moved) + 1, ~0U, 0);
-  prctl(PR_SET_NAME, kKeeperName, 0, 0, 0);
-  return moved;
-}
-
-Window CreateKeeperWindow(Display *display) {
-  Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-  XStoreName(display, window, kKeeperName);
-  XClassHint hint;
-  hint.res_name = const_cast<char *>(kKeeperName);
-  hint.res_class = const_cast<char *>(kKeeperClass);
-  XSetClassHint(display, window, &hint);
-  long pid = getpid();
-  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char *>(&pid), 1);
-  return window;
-}
-
-void Answer(Display *display, const Atoms &atoms, const XSelectionRequestEvent &request, const char *text) {
-  XSelectionEvent reply{};
-  reply.type = SelectionNotify;
-  reply.display = display;
-  reply.requestor = request.requestor;
-  reply.selection = request.selection;
-  reply.target = request.target;
-  reply.time = request.time;
-  reply.property = None;
-  // Old clients name no property: the target is the property then.
-  Atom property = request.property == None ? request.target : request.property;
-  int length = static_cast<int>(strlen(text));
-  if (request.selection != atoms.clipboard) {
-    // not ours
-  } else if (request.target == atoms.targets) {
-    Atom offered[] = {atoms.targets, atoms.utf8_string, XA_STRING, atoms.text};
-    XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char *>(offered), sizeof offered / sizeof offered[0]);
-    reply.property = property;
-  } else if ((request.target == atoms.utf8_string || request.target == XA_STRING || request.target == atoms.text) &&
-             length < XMaxRequestSize(display) * 4 - 256) {
-    // The text is plain ASCII, so it is the same in every one of these.
-    Atom type = request.target == atoms.utf8_string ? atoms.utf8_string : XA_STRING;
-    XChangeProperty(display, request.requestor, property, type, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char *>(text), length);
-    reply.property = property;
-  }
-  XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent *>(&reply));
-  XFlush(display);
-}
-
-// The keeper's whole life; never returns. ready receives one byte: 1 once
-// the keeper owns the clipboard, 0 if it could not take it.
-[[noreturn]] void RunKeeper(const char *display_name, const char *text, int ready) {
-  ready = Detach(ready);
-  XSetErrorHandler(IgnoreError);
-  XSetIOErrorHandler(DisplayGone);
-  char answer = 0;
-  Display *display = XOpenDisplay(display_name);
-  if (display == nullptr) {
-    (void)!write(ready, &answer, 1);
-    _exit(0);
-  }
-  Atoms atoms{XInternAtom(display, "CLIPBOARD", False), XInternAtom(display, "TARGETS", False),
-              XInternAtom(display, "UTF8_STRING", False), XInternAtom(display, "TEXT", False)};
-  Window window = CreateKeeperWindow(display);
-  XSetSelectionOwner(display, atoms.clipboard, window, CurrentTime);
-  answer = XGetSelectionOwner(display, atoms.clipboard) == window ? 1 : 0;
-  (void)!write(ready, &answer, 1);
-  close(ready);
-  if (answer == 0) {
-    _exit(0);
-  }
-  for (;;) {
-    XEvent event;
-    XNextEvent(display, &event);
-    if (event.type == SelectionRequest) {
-      Answer(display, atoms, event.xselectionrequest, text);
-    } else if (event.type == SelectionClear && event.xselectionclear.selection == atoms.clipboard) {
-      _exit(0);
+// Writes all of text to fd; false when the keeper stopped reading.
+bool WriteAll(int fd, const char *text, size_t length) {
+  while (length > 0) {
+    ssize_t written = write(fd, text, length);
+    if (written < 0 && errno == EINTR) {
+      continue;
     }
+    if (written <= 0) {
+      return false;
+    }
+    text += written;
+    length -= static_cast<size_t>(written);
   }
+  return true;
+}
+
+// Starts the keeper with the text's pipe as its standard input, the answer's
+// pipe as its standard output and /dev/null as its standard error, in a
+// session of its own with every signal at its default and none held back.
+// Returns its process id, or -1.
+pid_t Spawn(const char *keeper, const char *display_name, int text_fd, int answer_fd) {
+  posix_spawn_file_actions_t files;
+  posix_spawnattr_t attributes;
+  if (posix_spawn_file_actions_init(&files) != 0) {
+    return -1;
+  }
+  if (posix_spawnattr_init(&attributes) != 0) {
+    posix_spawn_file_actions_destroy(&files);
+    return -1;
+  }
+  posix_spawn_file_actions_adddup2(&files, text_fd, 0);
+  posix_spawn_file_actions_adddup2(&files, answer_fd, 1);
+  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  char *argv[] = {const_cast<char *>(keeper), const_cast<char *>(display_name), nullptr};
+  pid_t child = -1;
+  if (posix_spawn(&child, keeper, &files, &attributes, argv, environ) != 0) {
+    child = -1;
+  }
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&files);
+  return child;
 }
 
 } // namespace
 
 bool StartClipboardKeeper(const char *display_name, const char *text) {
-  int ready[2];
-  if (pipe2(ready, O_CLOEXEC) != 0) {
-    return false;
-  }
-  pid_t child = fork();
-  if (child == 0) {
-    close(ready[0]);
-    RunKeeper(display_name, text, ready[1]);
-  }
-  close(ready[1]);
-  // Wait until the keeper owns the clipboard, so that it is never empty
-  // between our end and the keeper's start.
-  char answer = 0;
+  char *directory = GetProgramDirectory();
+  char *keeper = JoinDirectoryAndFile(directory, VORHEL_KEEPER_NAME);
+  free(directory);
+  int text_pipe[2], answer_pipe[2];
   bool kept = false;
-  if (child > 0) {
-    pollfd wait{ready[0], POLLIN, 0};
-    int result;
-    do {
-      result = poll(&wait, 1, kHandOverMilliseconds);
-    } while (result < 0 && errno == EINTR);
-    kept = result == 1 && read(ready[0], &answer, 1) == 1 && answer == 1;
+  if (pipe2(text_pipe, O_CLOEXEC) == 0) {
+    if (pipe2(answer_pipe, O_CLOEXEC) == 0) {
+      pid_t child = Spawn(keeper, display_name, text_pipe[0], answer_pipe[1]);
+      close(text_pipe[0]);
+      close(answer_pipe[1]);
+      text_pipe[0] = -1;
+      // A keeper that is not there, or that stopped reading, ends its side
+      // of both pipes: the answer is then no answer.
+      bool sent = child > 0 && WriteAll(text_pipe[1], text, strlen(text));
+      close(text_pipe[1]);
+      text_pipe[1] = -1;
+      if (sent) {
+        // Wait until the keeper owns the clipboard, so that it is never
+        // empty between our end and the keeper's start.
+        pollfd wait{answer_pipe[0], POLLIN, 0};
+        int result;
+        do {
+          result = poll(&wait, 1, kHandOverMilliseconds);
+        } while (result < 0 && errno == EINTR);
+        char answer = 0;
+        kept = result == 1 && read(answer_pipe[0], &answer, 1) == 1 && answer == 1;
+      }
+      close(answer_pipe[0]);
+    }
+    if (text_pipe[0] >= 0) {
+      close(text_pipe[0]);
+    }
+    if (text_pipe[1] >= 0) {
+      close(text_pipe[1]);
+    }
   }
-  close(ready[0]);
+  free(keeper);
   return kept;
 }

@@ -227,6 +227,7 @@ bool ShowBoxOnDisplay(const std::string &text, const std::string &title, uint32_
   if (shown) {
     box.window_id = SDL_GetWindowID(box.window);
     GiveWindowTheProgramIcon(box.window);
+    TakeNoDrops(box.window);
     SDL_ShowWindow(box.window);
     SDL_RaiseWindow(box.window);
     SDL_SetWindowInputFocus(box.window);

@@ -1,12 +1,24 @@
 # The Linux window system: SDL2 for the window, the clipboard and the shell,
-# SDL_ttf and the shared desktop library for message boxes, Xlib for the
-# clipboard keeper.
-target_link_libraries(vorhel_program PUBLIC linux_desktop SDL2::SDL2 SDL2_ttf::SDL2_ttf PkgConfig::X11 ${CMAKE_DL_LIBS})
+# SDL_ttf and the shared desktop library for message boxes, Xlib (and its
+# XCB side, for the ids of the connection's own windows) for X errors.
+target_link_libraries(vorhel_program PUBLIC linux_desktop SDL2::SDL2 SDL2_ttf::SDL2_ttf PkgConfig::X11
+                      PkgConfig::X11_XCB ${CMAKE_DL_LIBS})
+
+# The clipboard keeper: a small program of its own beside the executable,
+# linked with libX11 alone, which the program starts at its end to go on
+# serving what it copied (see app/linux/keeper/main.cpp).
+set(VORHEL_KEEPER_NAME vorhel-clipboard-keeper)
+add_executable(${VORHEL_KEEPER_NAME} ${ROOT}/app/linux/keeper/main.cpp)
+target_link_libraries(${VORHEL_KEEPER_NAME} PRIVATE PkgConfig::X11)
+target_link_options(${VORHEL_KEEPER_NAME} PRIVATE -Wl,--as-needed)
+install(TARGETS ${VORHEL_KEEPER_NAME} RUNTIME DESTINATION ${VORHEL_INSTALL_PROGRAM_DIR})
+target_compile_definitions(vorhel_program PRIVATE VORHEL_KEEPER_NAME="${VORHEL_KEEPER_NAME}")
 set(VORHEL_PLATFORM_EXE_SOURCES "")
 # Installed, the executable loads SDL2 and SDL2_ttf from its own directory
 # (install(TARGETS) puts that run-time path in place of the build tree's).
 function(vorhel_platform_executable name)
   set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  add_dependencies(${name} ${VORHEL_KEEPER_NAME})
   if(name STREQUAL "vorhel-colour-picker")
     install(TARGETS ${name} RUNTIME DESTINATION ${VORHEL_INSTALL_PROGRAM_DIR})
   endif()

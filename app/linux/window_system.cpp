@@ -1,17 +1,19 @@
-// The Linux window system: start-up, MainWindow, the program directory,
-// memory, and the two ways the process ends.
+// The Linux window system: start-up, MainWindow, the program directory, and
+// its part in the program's end.
 #include "app/window_system.h"
 
 #include <SDL.h>
+#include <errno.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "app/icon_pixels.h"
 #include "app/linux/window_system_linux.h"
+#include "app/platform_ending.h"
 #include "app/program_directory.h"
-#include "app/test_seam.h"
 #include "app/texts.h"
 #include "linux_desktop/desktop_scale.h"
 #include "linux_desktop/gbk_text.h"
@@ -27,11 +29,6 @@ char *program_directory = nullptr;
 bool video_ready = false;
 int desktop_scale = 1;
 SDL_Window *main_window = nullptr;
-
-void (**exit_routines)(void) = nullptr;
-int exit_routine_count = 0;
-
-bool shut_down = false;
 
 // The picker takes no typed text, yet SDL opens an input method, and
 // libX11's own reads the whole of the locale's compose table for it (about
@@ -66,22 +63,35 @@ char *FindProgramDirectory(void) {
   return CopyText(path, ProgramDirectoryLength(path, '/', nullptr));
 }
 
+// SIGHUP (the terminal that started the picker closed) and SIGQUIT end the
+// picker as SIGTERM does: SDL turns that into a quit, and the program ends
+// the ordinary way, handing what it copied to the clipboard keeper.
+void EndAsTerminated(int) {
+  int saved = errno;
+  kill(getpid(), SIGTERM);
+  errno = saved;
+}
+
+// A write to a pipe or socket whose reader has gone (the keeper that did
+// not start, say) fails with EPIPE instead of ending the program. A handler
+// rather than SIG_IGN, so that the programs the picker starts get the
+// default back.
+void NoteBrokenPipe(int) {}
+
+void HandleSignals(void) {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  action.sa_handler = EndAsTerminated;
+  sigaction(SIGHUP, &action, nullptr);
+  sigaction(SIGQUIT, &action, nullptr);
+  action.sa_handler = NoteBrokenPipe;
+  sigaction(SIGPIPE, &action, nullptr);
+}
+
 // False for SDL's video drivers that draw only into memory.
 bool ShowsWindowsToPeople(const char *driver) {
   return driver != nullptr && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0;
-}
-
-// Everything that ends with the process, in the order that keeps each step's
-// needs alive: the clipboard is handed over while SDL still owns it, and the
-// engine library goes before SDL, which it uses.
-void ShutDown(void) {
-  if (shut_down) {
-    return;
-  }
-  shut_down = true;
-  HandClipboardToKeeper();
-  UnbindEngine();
-  SDL_Quit();
 }
 
 } // namespace
@@ -110,10 +120,11 @@ void StartWindowSystem(void) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // Before SDL starts, so that SDL's own handler passes errors on to ours,
   // and SDL puts ours back when it shuts down and closes its connections.
-  ForgiveEventsToVanishedWindows();
+  ForgiveErrorsAboutOtherWindows();
   // A failure here means there is no display; it is reported when MainWindow
   // cannot be opened.
   StartVideoWithoutComposeTable();
+  HandleSignals();
   // With no display SDL falls back to a driver that shows nothing to anyone;
   // the picker would run unseen until killed. That is no display at all.
   if (video_ready && !ShowsWindowsToPeople(SDL_GetCurrentVideoDriver())) {
@@ -123,6 +134,10 @@ void StartWindowSystem(void) {
   if (video_ready && strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
     desktop_scale = linux_desktop::ReadDesktopScale(nullptr);
   }
+  // The picker takes nothing dropped on it, so its windows must not tell
+  // drag sources that they would (SDL marks every new window so otherwise).
+  SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
+  SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
 
   program_directory = FindProgramDirectory();
   if (program_directory == nullptr) {
@@ -134,16 +149,6 @@ void StartWindowSystem(void) {
   if (chdir(program_directory[0] == '\0' ? "/" : program_directory) != 0) {
     // Nothing depends on it: every path the program uses is absolute.
   }
-}
-
-void RegisterExitRoutine(void (*routine)(void)) {
-  size_t bytes = (static_cast<size_t>(exit_routine_count) + 1) * sizeof *exit_routines;
-  void *grown = realloc(static_cast<void *>(exit_routines), bytes);
-  if (grown == nullptr) {
-    FatalStop(kFatalNoMemoryText);
-  }
-  exit_routines = static_cast<void (**)(void)>(grown);
-  exit_routines[exit_routine_count++] = routine;
 }
 
 void OpenMainWindow(void (*on_created)(void)) {
@@ -163,6 +168,7 @@ void OpenMainWindow(void (*on_created)(void)) {
     FatalStop(kFatalNoWindowText);
   }
   GiveWindowTheProgramIcon(main_window);
+  TakeNoDrops(main_window);
 
   on_created();
   SDL_ShowWindow(main_window);
@@ -180,35 +186,12 @@ char *GetProgramDirectory(void) { return CopyText(program_directory, strlen(prog
 
 char GetPathSeparator(void) { return '/'; }
 
-void *AllocateOrStop(size_t bytes) {
-  void *memory = calloc(1, bytes == 0 ? 1 : bytes);
-  if (memory == nullptr) {
-    FatalStop(kFatalNoMemoryText);
-  }
-  return memory;
+// The clipboard is handed over while SDL still owns it, and the engine
+// library goes before SDL, which it uses.
+void ShutDownWindowSystem(void) {
+  HandClipboardToKeeper();
+  UnbindEngine();
+  SDL_Quit();
 }
 
-void EndProgram(int32_t code) {
-  // Taken off the list before they run, so that a routine that ends the
-  // program itself does not run them again.
-  void (**routines)(void) = exit_routines;
-  int count = exit_routine_count;
-  exit_routines = nullptr;
-  exit_routine_count = 0;
-  for (int i = 0; i < count; ++i) {
-    routines[i]();
-    SeamNoteExitRoutine(i + 1);
-  }
-  free(static_cast<void *>(routines));
-  ShutDown();
-  exit(code);
-}
-
-void FatalStop(const char *text) {
-  ShowMessageBox(text, kFatalTitle, kBoxIconError);
-  free(static_cast<void *>(exit_routines));
-  exit_routines = nullptr;
-  exit_routine_count = 0;
-  ShutDown();
-  exit(-1);
-}
+void EndProcess(int32_t code) { exit(code); }

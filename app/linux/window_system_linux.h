@@ -26,6 +26,12 @@ bool StartClipboardKeeper(const char *display_name, const char *text);
 // Gives a window the program's icon.
 void GiveWindowTheProgramIcon(SDL_Window *window);
 
-// An event sent to a window that has vanished meanwhile no longer ends the
-// program (SDL ends it on any X error). Called before SDL starts.
-void ForgiveEventsToVanishedWindows(void);
+// Messages of a drag sent to the program's windows (on window's X
+// connection) are dropped before SDL sees them. Called for each window the
+// program opens, once it is open.
+void TakeNoDrops(SDL_Window *window);
+
+// An X error about a window that is not the program's own (another
+// program's, gone meanwhile) no longer ends the program, as SDL would make
+// it. Called before SDL starts.
+void ForgiveErrorsAboutOtherWindows(void);

@@ -1,14 +1,18 @@
 // X errors that must not end the program.
 //
-// SDL makes every X error fatal. But SDL itself sends events to windows that
-// may be gone by the time the server reads them: to wake a waiting event
-// loop it sends a client message, over a second connection, to the newest
-// window, which may be a message box that is destroyed a moment later; and
-// it answers clipboard requests by sending to the requesting program's
-// window, which may have closed meanwhile. Such an event reaches no one and
-// harms no one, so that one error is let pass.
+// SDL makes every X error fatal. But the program's connections also name
+// windows of other programs, which can go away at any moment and are no
+// fault of ours: SDL answers a paste by writing into the requesting
+// program's window and telling it so, reads the types a drag offers from
+// its source window, and wakes its own waiting loop by sending, over a
+// second connection, an event to a window that may be a message box closed
+// a moment ago. A request about a window that the connection did not create
+// reaches no one and harms no one, so a BadWindow about such a window is let
+// pass, whatever the request. Errors about the connection's own windows
+// still end the program, as SDL means them to.
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
-#include <X11/Xproto.h>
+#include <xcb/xcb.h>
 
 #include "app/linux/window_system_linux.h"
 
@@ -16,8 +20,15 @@ namespace {
 
 XErrorHandler next_handler = nullptr;
 
+// True when id lies in the range of ids that the X server gave display for
+// its own resources.
+bool CreatedBy(Display *display, XID id) {
+  const xcb_setup_t *setup = xcb_get_setup(XGetXCBConnection(display));
+  return (id & ~static_cast<XID>(setup->resource_id_mask)) == setup->resource_id_base;
+}
+
 int OnXError(Display *display, XErrorEvent *error) {
-  if (error->error_code == BadWindow && error->request_code == X_SendEvent) {
+  if (error->error_code == BadWindow && !CreatedBy(display, error->resourceid)) {
     return 0;
   }
   return next_handler != nullptr ? next_handler(display, error) : 0;
@@ -25,4 +36,4 @@ int OnXError(Display *display, XErrorEvent *error) {
 
 } // namespace
 
-void ForgiveEventsToVanishedWindows(void) { next_handler = XSetErrorHandler(OnXError); }
+void ForgiveErrorsAboutOtherWindows(void) { next_handler = XSetErrorHandler(OnXError); }

@@ -11,6 +11,7 @@
 #include <ole2.h>
 #include <shellapi.h>
 
+#include "app/platform_ending.h"
 #include "app/program_directory.h"
 #include "app/test_seam.h"
 #include "app/texts.h"
@@ -26,10 +27,6 @@ constexpr DWORD kMainWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS
 
 HWND main_window = nullptr;
 bool ole_started = false;
-
-// The exit routines, in order of registration.
-void (**exit_routines)(void) = nullptr;
-int exit_routine_count = 0;
 
 bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
@@ -83,20 +80,6 @@ bool RegisterMainWindowClass(HINSTANCE instance) {
   return RegisterClassExA(&window_class) != 0;
 }
 
-// Ends the window system: the window, the engine library (whose code the
-// window may still be running through), then OLE.
-void ShutDownWindowSystem(void) {
-  if (main_window != nullptr && IsWindow(main_window)) {
-    DestroyWindow(main_window);
-  }
-  main_window = nullptr;
-  UnbindEngine();
-  if (ole_started) {
-    OleUninitialize();
-    ole_started = false;
-  }
-}
-
 } // namespace
 
 void StartWindowSystem(void) {
@@ -109,15 +92,6 @@ void StartWindowSystem(void) {
   free(current);
 
   ole_started = SUCCEEDED(OleInitialize(nullptr));
-}
-
-void RegisterExitRoutine(void (*routine)(void)) {
-  auto grown = static_cast<void (**)(void)>(realloc(exit_routines, (exit_routine_count + 1) * sizeof *exit_routines));
-  if (grown == nullptr) {
-    FatalStop(kFatalNoMemoryText);
-  }
-  exit_routines = grown;
-  exit_routines[exit_routine_count++] = routine;
 }
 
 void OpenMainWindow(void (*on_created)(void)) {
@@ -172,14 +146,6 @@ char *GetProgramDirectory(void) {
 
 char GetPathSeparator(void) { return '\\'; }
 
-void *AllocateOrStop(size_t bytes) {
-  void *memory = calloc(1, bytes == 0 ? 1 : bytes);
-  if (memory == nullptr) {
-    FatalStop(kFatalNoMemoryText);
-  }
-  return memory;
-}
-
 void ShowMessageBox(const char *text, const char *title, uint32_t icon) {
   SeamNoteMessageBox(text, title, icon);
   if (SeamAnswersBoxes()) {
@@ -217,18 +183,18 @@ void OpenWithShell(const char *path) {
   ShellExecuteA(nullptr, "open", path, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void EndProgram(int32_t code) {
-  for (int i = 0; i < exit_routine_count; ++i) {
-    exit_routines[i]();
-    SeamNoteExitRoutine(i + 1);
+// The window, the engine library (whose code the window may still be
+// running through), then OLE.
+void ShutDownWindowSystem(void) {
+  if (main_window != nullptr && IsWindow(main_window)) {
+    DestroyWindow(main_window);
   }
-  ShutDownWindowSystem();
-  ExitProcess(static_cast<UINT>(code));
+  main_window = nullptr;
+  UnbindEngine();
+  if (ole_started) {
+    OleUninitialize();
+    ole_started = false;
+  }
 }
 
-void FatalStop(const char *text) {
-  ShowMessageBox(text, kFatalTitle, kBoxIconError);
-  exit_routine_count = 0;
-  ShutDownWindowSystem();
-  ExitProcess(static_cast<UINT>(-1));
-}
+void EndProcess(int32_t code) { ExitProcess(static_cast<UINT>(code)); }

@@ -10,6 +10,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <initializer_list>
+
 namespace kv2d::platform {
 
 void EventWait::Attach(SDL_Window *window) {
@@ -32,13 +34,15 @@ void EventWait::Wait() {
     }
     return;
   }
-  // SDL turns SIGINT and SIGTERM into a quit event when it pumps. One that
-  // came after the pump below and before the sleep would not end the sleep,
-  // so they are held back over that gap and let through only while asleep.
+  // SDL turns SIGINT and SIGTERM into a quit event when it pumps (and the
+  // program may have SIGHUP and SIGQUIT end it the same way). One that came
+  // after the pump below and before the sleep would not end the sleep, so
+  // they are held back over that gap and let through only while asleep.
   sigset_t held, before;
   sigemptyset(&held);
-  sigaddset(&held, SIGINT);
-  sigaddset(&held, SIGTERM);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    sigaddset(&held, sig);
+  }
   pthread_sigmask(SIG_BLOCK, &held, &before);
   // Takes in what the connection holds, and what Xlib has read off it
   // already (while waiting for a reply, say), which no longer shows on it.

@@ -1,7 +1,6 @@
 """The three buttons: copy (clipboard text and box), close, learn more."""
 
 import os
-import stat
 import struct
 import tempfile
 import shutil
@@ -9,6 +8,7 @@ import unittest
 
 from program_model import CHANNELS, copy_click_lines, frame_routine_lines, learn_more_click_lines
 from recorded_run import BUILD_DIR, HANG_GUARD, PLATFORM, RecordedRun, box, f32, wait_until
+from vorhel_testing import write_opener
 
 COPIED = box(64, "复制颜色", "已复制到剪贴板！")
 COPY_FAILED = box(16, "复制颜色", "复制失败：无法写入剪贴板。")
@@ -102,15 +102,12 @@ class LearnMoreTest(unittest.TestCase):
         record = os.path.join(self.opener_dir, "opened")
         bin_dir = os.path.join(self.opener_dir, "bin")
         os.mkdir(bin_dir)
-        opener = os.path.join(bin_dir, "xdg-open")
-        with open(opener, "w") as script:
-            script.write('#!/bin/sh\nprintf "%s\\n" "$*" >> "$VORHEL_OPENER_RECORD"\n')
-        os.chmod(opener, stat.S_IRWXU)
+        write_opener(bin_dir, record, note='"$*"')
         return bin_dir, record
 
     def test_each_click_opens_the_page_beside_the_program(self):
         bin_dir, record = self.stand_in_opener()
-        env = {"PATH": bin_dir + os.pathsep + os.environ.get("PATH", ""), "VORHEL_OPENER_RECORD": record}
+        env = {"PATH": bin_dir + os.pathsep + os.environ.get("PATH", "")}
         with RecordedRun("frames 3\nframe 1 click 108\nframe 2 click 108", env=env) as run:
             run.wait()
             page = run.opened_page("engine.html")

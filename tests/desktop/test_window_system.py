@@ -4,7 +4,6 @@ build logs it, no display at all), MainWindow as it opens, the modal box, and
 the clipboard keeper. What the picker cannot reach without an engine is driven
 through tests/desktop/window_system_probe.cpp."""
 
-import ctypes
 import os
 import re
 import shutil
@@ -13,8 +12,9 @@ import subprocess
 import tempfile
 import unittest
 
-from vorhel_testing import (ARTEFACT_DIR, Image, VirtualScreen, base_env, end_process, program_copy,
-                            wait_until)
+from vorhel_testing import (ARTEFACT_DIR, Image, VirtualScreen, base_env, end_process, keepers_of,
+                            program_copy, read_text, wait_until, write_opener)
+from x_client import use_close_box
 
 PROBE = os.environ.get("VORHEL_PROBE", "")
 
@@ -75,12 +75,6 @@ def paste(env, target="UTF8_STRING"):
     return run(["xclip", "-o", "-selection", "clipboard", "-t", target], env, timeout=10).stdout
 
 
-def keeper_pids(env):
-    windows = run(["xdotool", "search", "--class", "vorhel-clipboard"], env).stdout.split()
-    pids = (run(["xdotool", "getwindowpid", w], env).stdout.strip() for w in windows)
-    return [int(pid) for pid in pids if pid]
-
-
 def alive(pid):
     """True while pid runs (a zombie waiting to be reaped has ended)."""
     try:
@@ -93,35 +87,6 @@ def alive(pid):
 def end_later(test, pids):
     """Ends processes that outlive the program under test, by their ids."""
     test.addCleanup(lambda: [os.kill(pid, signal.SIGTERM) for pid in pids if alive(pid)])
-
-
-class XEvent(ctypes.Union):
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-
-def use_close_box(display, window):
-    """What a window manager sends when the close box of window is clicked."""
-    x = ctypes.CDLL("libX11.so.6")
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XInternAtom.restype = ctypes.c_ulong
-    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-    x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    connection = x.XOpenDisplay(display.encode())
-    event = XEvent()
-    event.xclient.type = 33  # ClientMessage
-    event.xclient.window = window
-    event.xclient.message_type = x.XInternAtom(connection, b"WM_PROTOCOLS", 0)
-    event.xclient.format = 32
-    event.xclient.data[0] = x.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
-    x.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
-    x.XFlush(connection)
-    x.XCloseDisplay(connection)
 
 
 class FatalStopWithoutEngine(unittest.TestCase):
@@ -255,7 +220,7 @@ class ModalBox(unittest.TestCase):
     open over it."""
 
     def open_box(self, screen, text):
-        process = subprocess.Popen([PROBE, "modal", text], env=screen.env(), text=True,
+        process = subprocess.Popen([PROBE, "modal", text.encode("gbk")], env=screen.env(), text=True,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.addCleanup(end_process, process)
         main = int(process.stdout.readline().split()[1])
@@ -267,7 +232,7 @@ class ModalBox(unittest.TestCase):
     def finish(self, process, env):
         """The probe's report of what MainWindow was handed while the box was open."""
         out, err = process.communicate(timeout=20)  # also fails if the keeper held our pipes
-        end_later(self, keeper_pids(env))
+        end_later(self, keepers_of(env["DISPLAY"]))
         self.assertEqual(process.returncode, 0, err)
         counts = re.search(r"after-box input (\d+) other (\d+)", out)
         return int(counts.group(1)), int(counts.group(2))
@@ -306,6 +271,23 @@ class ModalBox(unittest.TestCase):
                 self.assertEqual(input_events, 0)
                 self.assertGreater(other_events, 0)  # window events are handed back
 
+    def test_a_text_beyond_ascii_is_pasted_as_utf8_from_the_program_and_from_the_keeper(self):
+        # The program's texts are GBK; X's clipboard speaks UTF-8, and
+        # Latin-1 for STRING where the text fits it (else STRING is refused).
+        for text, latin1 in (("é", b"\xe9"), ("复制 é", b"")):
+            with self.subTest(text=text), VirtualScreen(1366, 768) as screen:
+                env = screen.env()
+                process, _, box = self.open_box(screen, text)
+                served_by_program = paste(env)
+                run(["xdotool", "key", "--window", str(box), "Escape"], env)
+                self.finish(process, env)
+                self.assertEqual(len(keepers_of(env["DISPLAY"])), 1)
+                self.assertEqual((served_by_program, paste(env)), (text, text))
+                self.assertEqual(paste(env, "TEXT"), text)
+                string = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "STRING"], env=env,
+                                        capture_output=True, timeout=10).stdout
+                self.assertEqual(string, latin1)
+
     def test_escape_dismisses_and_no_keeper_takes_a_clipboard_another_program_owns(self):
         with VirtualScreen(1366, 768) as screen:
             env = screen.env()
@@ -320,7 +302,7 @@ class ModalBox(unittest.TestCase):
 
             run(["xdotool", "key", "--window", str(box), "Escape"], env)
             self.finish(process, env)
-            self.assertEqual(keeper_pids(env), [])
+            self.assertEqual(keepers_of(env["DISPLAY"]), [])
             self.assertIsNone(other.poll())
             self.assertEqual(paste(env), "OTHER")
 
@@ -339,7 +321,7 @@ class ClipboardKeeper(unittest.TestCase):
             self.assertEqual((result.returncode, result.stdout), (0, "clipboard 1\nexit routine\n"))
             with open(log) as lines:
                 self.assertEqual(lines.read(), "exit-routine 1\n")
-            keepers = wait_until(lambda: keeper_pids(env), 10)
+            keepers = wait_until(lambda: keepers_of(env["DISPLAY"]), 10)
             end_later(self, keepers)
             self.assertEqual(len(keepers), 1)
             first = keepers[0]
@@ -360,7 +342,7 @@ class ClipboardKeeper(unittest.TestCase):
             self.assertEqual(run([PROBE, "copy", "0A0B0C0D"], env).returncode, 0)
             self.assertTrue(wait_until(lambda: not alive(first), 10))
             self.assertEqual(paste(env), "0A0B0C0D")
-            keepers = keeper_pids(env)
+            keepers = keepers_of(env["DISPLAY"])
             end_later(self, keepers)
             self.assertEqual(len(keepers), 1)
         # The display went away: so does the keeper.
@@ -374,20 +356,18 @@ class Opener(unittest.TestCase):
         bin_dir = tempfile.mkdtemp(prefix="vorhel-opener-")
         self.addCleanup(shutil.rmtree, bin_dir, True)
         record = os.path.join(bin_dir, "opened")
-        # An opener that says where it was sent, chatters, and lingers (as a
-        # browser would) holding whatever descriptors it was given.
-        with open(os.path.join(bin_dir, "xdg-open"), "w") as opener:
-            opener.write(f'#!/bin/sh\necho "$$ $1" > "{record}.part" && mv "{record}.part" "{record}"\n'
-                         'echo opener chatter; echo opener complaint >&2\nexec sleep 60\n')
-        os.chmod(os.path.join(bin_dir, "xdg-open"), 0o755)
+        # An opener that says who and where it was sent, chatters, and
+        # lingers (as a browser would) holding whatever descriptors it was
+        # given.
+        write_opener(bin_dir, record, note='"$$ $1"',
+                     then="echo opener chatter; echo opener complaint >&2; exec sleep 60")
         page = "/opt/Vorhel Picker/engine.html"
         with VirtualScreen() as screen:
             env = screen.env(PATH=bin_dir + os.pathsep + os.environ["PATH"])
             result = run([PROBE, "open", page], env)  # times out if the opener holds our pipes
             self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "exit routine\n", ""))
-            self.assertTrue(wait_until(lambda: os.path.exists(record), 10))
-            with open(record) as opened:
-                pid, path = opened.read().rstrip("\n").split(" ", 1)
+            self.assertTrue(wait_until(lambda: read_text(record).endswith("\n"), 10))
+            pid, path = read_text(record).rstrip("\n").split(" ", 1)
             end_later(self, [int(pid)])
             self.assertEqual(path, page)
 

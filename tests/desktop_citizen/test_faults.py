@@ -1,16 +1,19 @@
 """Faults of the desktop that must not hurt: no Chinese font, no opener, a
-program directory the user cannot write, no display at all. The real picker
-with our engine, under a private Xvfb."""
+program directory the user cannot write, no display at all, other programs'
+windows that vanish while the picker serves them, two pickers in one
+directory. The real picker with our engine, under a private Xvfb."""
 
 import os
 import pwd
+import re
 import shutil
 import subprocess
 import tempfile
 import unittest
 
-from picker_session import start_picker, window_name, xdotool
+from picker_session import press_return_on_box, start_picker, window_name, xdotool
 from vorhel_testing import PROGRAM_DIR, VirtualScreen, base_env, program_copy, wait_until
+from x_client import Connection
 
 WHITE, BLACK = (255, 255, 255), (0, 0, 0)
 WHITE_SWATCH = (670 + 20, 460 + 20)  # column 5, row 7
@@ -38,6 +41,17 @@ def shown_windows(screen):
     ids = [line.split()[0] for line in out.splitlines() if line.strip().startswith("0x")]
     return [w for w in ids if "IsViewable" in subprocess.run(
         ["xwininfo", "-id", w], env=screen.env(), capture_output=True, text=True).stdout]
+
+
+def paste(screen):
+    return subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=screen.env(), capture_output=True,
+                          text=True, timeout=10).stdout
+
+
+def takes_drops(screen, window):
+    out = subprocess.run(["xprop", "-id", str(window), "XdndAware"], env=screen.env(), capture_output=True,
+                         text=True).stdout
+    return "not found" not in out
 
 
 def effective_uid(pid):
@@ -125,6 +139,50 @@ class Faults(unittest.TestCase):
             self.pick(picker, WHITE_SWATCH, WHITE, "read-only-directory")
             self.close(picker)
         self.assertNotIn("debug.txt", os.listdir(directory))
+
+    def test_other_programs_windows_that_vanish_do_not_end_it(self):
+        # Drags, which the picker does not take, from a source window that
+        # is gone or offering types that are no atoms; pastes into windows
+        # that close before the answer. The picker goes on, and so does its
+        # clipboard.
+        with VirtualScreen(1920, 1080) as screen:
+            picker = self.start(screen)
+            with Connection(screen.display) as x:
+                x.drag_from_gone_window(picker.window)
+            self.pick(picker, FIRST_SWATCH, (255, 128, 128), "vanishing-before")
+            picker.click(585, 575)
+            boxes = wait_until(picker.boxes, 10)
+            self.assertEqual(1, len(boxes))
+            # None of its windows says it takes drops.
+            self.assertEqual([], [w for w in [picker.window, *boxes] if takes_drops(screen, w)])
+            self.assertTrue(press_return_on_box(picker, boxes[0]))
+            self.assertEqual("8080FFFF", paste(screen))
+            with Connection(screen.display) as x:
+                for _ in range(3):
+                    x.paste_and_vanish()
+                    x.paste_and_vanish(target="TARGETS")
+                x.drag_from_gone_window(picker.window)
+            self.pick(picker, WHITE_SWATCH, WHITE, "vanishing-after")
+            self.assertIsNone(picker.process.poll())
+            self.assertEqual("8080FFFF", paste(screen))
+            self.close(picker)
+
+    def test_two_pickers_in_one_directory_leave_one_whole_log(self):
+        # The second starts while the first is writing: one of them keeps
+        # the log, from its first line to its last, and the other none.
+        with VirtualScreen(1920, 1080) as screen:
+            first = self.start(screen)
+            second = self.start(screen, program=os.path.join(first.directory, "vorhel-colour-picker"))
+            for picker in (first, second):
+                self.pick(picker, WHITE_SWATCH, WHITE, "two-pickers")
+            for picker in (second, first):
+                self.close(picker)
+        with open(os.path.join(first.directory, "debug.txt"), "rb") as file:
+            lines = file.read().decode("utf-8").splitlines()
+        self.assertTrue(lines[0].startswith("[") and "Kelvaran 2D NOC" in lines[0], lines[:2])
+        self.assertTrue(all(re.fullmatch(r"\[ *\d+ ms\] \S.*", line) for line in lines), lines)
+        self.assertEqual(1, sum("Kelvaran 2D NOC" in line for line in lines), lines)
+        self.assertTrue(lines[-1].split("] ", 1)[1].startswith("stopped after"), lines)
 
     def test_without_a_display_one_clear_line_on_stderr_and_a_nonzero_exit(self):
         directory = program_copy(PROGRAM_DIR, executable="vorhel-colour-picker")

@@ -10,13 +10,13 @@ import tempfile
 import unittest
 import zlib
 
-from picker_session import Picker
-from vorhel_testing import BUILD_DIR, VirtualScreen
+from picker_session import Picker, press_return_on_box
+from vorhel_testing import BUILD_DIR, VirtualScreen, end_keepers, keepers_of, wait_until
 
 CMAKE = os.environ.get("VORHEL_CMAKE", "cmake")
 APP_ID = "lab.vorhel.ColourPicker"
 PROGRAM_FILES = ["Kelvaran 2D NOC.so", "engine.html", "libSDL2-2.0.so.0", "libSDL2_ttf-2.0.so.0",
-                 "vorhel-colour-picker"]
+                 "vorhel-clipboard-keeper", "vorhel-colour-picker"]
 SHIPPED_LIBRARIES = ["libSDL2-2.0.so.0", "libSDL2_ttf-2.0.so.0"]
 
 
@@ -98,7 +98,8 @@ class Installed(unittest.TestCase):
         # Nothing installed looks back into the build tree for its libraries,
         # and each file, on its own, is given the shipped ones.
         for name, paths in [("vorhel-colour-picker", ["$ORIGIN"]), ("Kelvaran 2D NOC.so", ["$ORIGIN"]),
-                            ("libSDL2_ttf-2.0.so.0", ["$ORIGIN"]), ("libSDL2-2.0.so.0", [])]:
+                            ("libSDL2_ttf-2.0.so.0", ["$ORIGIN"]), ("libSDL2-2.0.so.0", []),
+                            ("vorhel-clipboard-keeper", [])]:
             path = os.path.join(self.program_dir, name)
             self.assertEqual(paths, run_paths(path), name)
             found = resolved_libraries(path)
@@ -154,8 +155,17 @@ class Installed(unittest.TestCase):
             self.assertTrue(os.path.exists(log))
             with open(log, encoding="utf-8", errors="replace") as file:
                 self.assertIn("loop: started", file.read())
+            # What was copied stays, served by the keeper beside the
+            # executable.
+            picker.click(585, 575)
+            boxes = wait_until(picker.boxes, 10)
+            self.assertTrue(boxes and press_return_on_box(picker, boxes[0]))
             picker.click(740, 575)
             self.assertEqual(0, picker.wait_exit())
+            self.addCleanup(end_keepers, screen.display)
+            keepers = keepers_of(screen.display)
+            self.assertEqual([os.path.join(os.path.realpath(self.program_dir), "vorhel-clipboard-keeper")],
+                             [os.readlink(f"/proc/{pid}/exe") for pid in keepers])
 
 
 if __name__ == "__main__":

@@ -15,7 +15,7 @@ from unittest import mock
 from picker_session import Picker, is_viewable, press_return_on_box, start_picker, window_geometry, window_name, xdotool
 from picker_pixels import (BLACK, SWATCH_COLOURS, WHITE, first_frame_faults, hover_faults, near, readout_pixels,
                            swatch_centre)
-from vorhel_testing import VirtualScreen, read_text, wait_until, window_ids_of, write_opener
+from vorhel_testing import KEEPER, VirtualScreen, end_keepers, keepers_of, read_text, wait_until, window_ids_of, write_opener
 
 # The palette in drawing order: red, green, blue.
 SWATCHES = SWATCH_COLOURS
@@ -84,28 +84,67 @@ class PickerTest(unittest.TestCase):
             image = picker.settled_shot("red-track-left", lambda im: picker.pixel(im, 250, 250) == BLACK)
             self.assertEqual(picker.pixel(image, 250, 250), BLACK)
 
+    def copy_first_swatch(self, picker):
+        """Picks swatch 1 and copies it; returns the clipboard's reader."""
+        picker.click(530, 240)
+        picker.park_pointer()
+        picker.settled_shot("before-copy", lambda im: near(picker.pixel(im, 250, 250), (255, 128, 128)))
+        picker.click(585, 575)
+        boxes = wait_until(picker.boxes, 10)
+        self.assertEqual(len(boxes), 1)
+        self.assertEqual(window_name(picker.screen, boxes[0]), "复制颜色")
+        picker.screen.screenshot("copy-box")
+        self.assertTrue(press_return_on_box(picker, boxes[0]))
+        clipboard = lambda: subprocess.run(
+            ["xclip", "-o", "-selection", "clipboard"], env=picker.screen.env(),
+            capture_output=True, text=True, timeout=5).stdout
+        self.assertEqual(clipboard(), "8080FFFF")
+        return clipboard
+
     def test_copy_box_and_clipboard_outlive_the_picker(self):
         with VirtualScreen(1920, 1080) as screen:
             picker = self.start(screen)
-            picker.click(530, 240)
-            picker.park_pointer()
-            picker.settled_shot("before-copy", lambda im: near(picker.pixel(im, 250, 250), (255, 128, 128)))
-            picker.click(585, 575)
-            boxes = wait_until(picker.boxes, 10)
-            self.assertEqual(len(boxes), 1)
-            self.assertEqual(window_name(screen, boxes[0]), "复制颜色")
-            screen.screenshot("copy-box")
-            self.assertTrue(press_return_on_box(picker, boxes[0]))
-            clipboard = lambda: subprocess.run(
-                ["xclip", "-o", "-selection", "clipboard"], env=screen.env(),
-                capture_output=True, text=True, timeout=5).stdout
-            self.assertEqual(clipboard(), "8080FFFF")
+            clipboard = self.copy_first_swatch(picker)
             picker.click(740, 575)
             self.assertEqual(picker.wait_exit(), 0)
             try:
                 self.assertEqual(wait_until(lambda: clipboard() == "8080FFFF", 5) and clipboard(), "8080FFFF")
+                # The keeper, a program of its own, holds nothing of the
+                # picker: not its directory, not its executable or libraries
+                # (which can then be replaced), not its window's shared memory.
+                keepers = keepers_of(screen.display)
+                self.assertEqual(len(keepers), 1)
+                self.assertEqual(os.readlink(f"/proc/{keepers[0]}/cwd"), "/")
+                keeper = os.path.join(picker.directory, KEEPER)
+                with open(f"/proc/{keepers[0]}/maps") as maps:
+                    mapped = {line.split(None, 5)[5].strip() for line in maps if len(line.split(None, 5)) == 6}
+                self.assertIn(keeper, mapped)
+                held = [m for m in mapped if (m.startswith(picker.directory) and m != keeper) or "SDL" in m
+                        or "SYSV" in m or "Kelvaran" in m]
+                self.assertEqual(held, [], mapped)
             finally:
                 end_keepers(screen.display)
+
+    def test_sighup_and_sigquit_end_it_as_sigterm_does_and_the_copy_stays(self):
+        # As when the terminal that started the picker closes. SIGPIPE, by
+        # the way, ends nothing.
+        for number in (signal.SIGHUP, signal.SIGQUIT):
+            with self.subTest(signal=number.name), VirtualScreen(1920, 1080) as screen:
+                picker = self.start(screen)
+                clipboard = self.copy_first_swatch(picker)
+                picker.process.send_signal(signal.SIGPIPE)
+                picker.click(670, 240)  # swatch 36, and drawn: it is still there
+                picker.park_pointer()
+                shown = picker.settled_shot("after-sigpipe", lambda im: not near(picker.pixel(im, 250, 250),
+                                                                                 (255, 128, 128)))
+                self.assertFalse(near(picker.pixel(shown, 250, 250), (255, 128, 128)))
+                picker.process.send_signal(number)
+                try:
+                    self.assertEqual(0, picker.wait_exit())
+                    self.assertEqual(clipboard(), "8080FFFF")
+                    self.assertEqual(len(keepers_of(screen.display)), 1)
+                finally:
+                    end_keepers(screen.display)
 
     def test_learn_more_hands_the_page_to_the_opener_every_time(self):
         stand_in = tempfile.mkdtemp(prefix="vorhel-opener-")
@@ -128,9 +167,7 @@ class PickerTest(unittest.TestCase):
         stand_in = tempfile.mkdtemp(prefix="vorhel-opener-")
         self.addCleanup(shutil.rmtree, stand_in, True)
         record = os.path.join(stand_in, "seen.txt")
-        with open(os.path.join(stand_in, "xdg-open"), "w") as script:
-            script.write(f'#!/bin/sh\nprintf "%s\\n" "${{XCOMPOSEFILE-unset}}" >> "{record}"\n')
-        os.chmod(os.path.join(stand_in, "xdg-open"), 0o755)
+        write_opener(stand_in, record, note='"${XCOMPOSEFILE-unset}"')
         with VirtualScreen(1920, 1080) as screen, mock.patch.dict(os.environ):
             os.environ.pop("XCOMPOSEFILE", None)
             for given, count in (("/home/someone/.XCompose", 1), (None, 2)):
@@ -140,6 +177,30 @@ class PickerTest(unittest.TestCase):
                 self.assertTrue(wait_until(lambda: len(read_text(record).splitlines()) == count, 10))
                 picker.close()
             self.assertEqual(read_text(record).splitlines(), ["/home/someone/.XCompose", "unset"])
+
+    def test_the_opener_holds_none_of_the_pickers_files(self):
+        # What the opener holds open, the browser it starts holds too, for as
+        # long as it runs: the picker's log above all.
+        stand_in = tempfile.mkdtemp(prefix="vorhel-opener-")
+        self.addCleanup(shutil.rmtree, stand_in, True)
+        record = os.path.join(stand_in, "opened.txt")
+        listing = os.path.join(stand_in, "descriptors.txt")
+        # The opener becomes ls, which lists what it was handed (and the
+        # directory it reads for that).
+        write_opener(stand_in, record, then=f'exec ls -l /proc/self/fd > "{listing}"')
+        with VirtualScreen(1920, 1080) as screen:
+            picker = self.start(screen, path_prefix=stand_in)
+            picker.click(80, 575)
+            self.assertTrue(wait_until(lambda: read_text(listing).endswith("\n"), 10))
+            self.assertIn("debug.txt", os.listdir(picker.directory))
+        held = {}
+        for line in read_text(listing).splitlines():
+            if " -> " in line:
+                name, target = line.split(" -> ", 1)
+                held[name.split()[-1]] = target
+        self.assertEqual((held["0"], held["1"], held["2"]), ("/dev/null", listing, "/dev/null"))
+        self.assertEqual({}, {fd: target for fd, target in held.items()
+                              if fd not in ("0", "1", "2") and not target.endswith("/fd")}, held)
 
     def test_close_button_and_escape_end_with_zero(self):
         with VirtualScreen(1920, 1080) as screen:
@@ -199,19 +260,6 @@ class PickerTest(unittest.TestCase):
             self.assertGreater(sum(1 for p in pixels if max(p) < 110), 200)  # text
             self.assertTrue(press_return_on_box(picker, box))
             self.assertEqual(picker.wait_exit(), 255)
-
-
-def end_keepers(display):
-    """Ends clipboard keepers that serve this test's display."""
-    for pid in subprocess.run(["pgrep", "-x", "vorhel-clipboar"], capture_output=True,
-                              text=True).stdout.split():
-        try:
-            with open(f"/proc/{pid}/environ", "rb") as f:
-                environ = f.read().split(b"\0")
-        except OSError:
-            continue
-        if f"DISPLAY={display}".encode() in environ:
-            subprocess.run(["kill", pid])
 
 
 if __name__ == "__main__":

@@ -13,6 +13,8 @@ import time
 BUILD_DIR = os.environ.get("VORHEL_BUILD_DIR", "")
 PROGRAM_DIR = os.path.join(BUILD_DIR, "bin")
 ARTEFACT_DIR = os.path.join(BUILD_DIR, "test-artefacts")
+# The clipboard keeper, which the program finds beside itself.
+KEEPER = "vorhel-clipboard-keeper"
 
 
 def base_env(display=None):
@@ -149,11 +151,12 @@ def wait_until(predicate, timeout, interval=0.05):
 
 
 def program_copy(engine_dir, executable="vorhel-colour-picker-test", with_page=True):
-    """A temporary program directory: the executable beside the engine library
-    found in engine_dir (None for no engine at all). Returns its path; the
-    caller removes it with shutil.rmtree."""
+    """A temporary program directory: the executable and the clipboard keeper
+    beside the engine library found in engine_dir (None for no engine at
+    all). Returns its path; the caller removes it with shutil.rmtree."""
     directory = tempfile.mkdtemp(prefix="vorhel-")
     shutil.copy2(os.path.join(PROGRAM_DIR, executable), directory)
+    shutil.copy2(os.path.join(PROGRAM_DIR, KEEPER), directory)
     if with_page:
         shutil.copy2(os.path.join(PROGRAM_DIR, "engine.html"), directory)
     if engine_dir is not None:
@@ -181,11 +184,35 @@ def end_process(process):
             process.wait()
 
 
-def write_opener(directory, record):
-    """An xdg-open in directory that only notes the address it was given."""
+def keepers_of(display):
+    """The clipboard keepers that serve this test's display."""
+    pids = []
+    for pid in subprocess.run(["pgrep", "-x", "vorhel-clipboar"], capture_output=True,
+                              text=True).stdout.split():
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                arguments = f.read().split(b"\0")
+        except OSError:
+            continue
+        if display.encode() in arguments:
+            pids.append(int(pid))
+    return pids
+
+
+def end_keepers(display):
+    """Ends clipboard keepers that serve this test's display."""
+    for pid in keepers_of(display):
+        os.kill(pid, signal.SIGTERM)
+
+
+def write_opener(directory, record, note='"$1"', then=""):
+    """A stand-in for the desktop's opener: an xdg-open in directory that
+    appends one line to record each time it runs, the shell words note (by
+    default the address it was given), then runs the shell commands then.
+    Returns its path."""
     path = os.path.join(directory, "xdg-open")
     with open(path, "w") as script:
-        script.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{record}"\n')
+        script.write(f'#!/bin/sh\nprintf "%s\\n" {note} >> "{record}"\n{then}\n')
     os.chmod(path, 0o755)
     return path
 

@@ -2,7 +2,8 @@
 #
 #   <prefix>/lib/vorhel-colour-picker/   the program directory: the
 #                                        executable, the engine library (see
-#                                        kv2d/), the engine page, and our
+#                                        kv2d/), the engine page, the
+#                                        clipboard keeper, and our
 #                                        SDL2 and SDL2_ttf (see
 #                                        cmake/own_sdl.cmake), which the
 #                                        executable finds beside itself

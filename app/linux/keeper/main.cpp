@@ -1,0 +1,220 @@
+// The clipboard keeper, a program of its own beside the picker's executable.
+// X keeps no clipboard of its own: the text lives in the program that owns
+// the selection and is gone when that program ends. So the picker, ending
+// while it owns the clipboard, starts this keeper, which takes the selection
+// over and serves the text until another program takes the clipboard or the
+// display goes away.
+//
+// It holds nothing of the picker: not its directory (it works from /), not
+// its libraries or its window's memory (it is a program of its own, linked
+// with libX11 alone), no descriptor but its X connection.
+//
+//   vorhel-clipboard-keeper DISPLAY
+//
+// reads the text (UTF-8) from standard input until its end, then writes one
+// byte to standard output: 1 once it owns the clipboard, 0 if it could not
+// take it (and ends). From then on its standard streams are /dev/null.
+//
+// It can be found by its process name (the kernel cuts it to its first 15
+// characters: "vorhel-clipboar"), by its window's class ("vorhel-clipboard")
+// and by _NET_WM_PID on that window.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kKeeperName[] = "vorhel-clipboard";
+constexpr char kKeeperClass[] = "Vorhel-clipboard";
+// More than any text the picker copies; a longer one is cut off here.
+constexpr size_t kMostTextBytes = 64 * 1024;
+
+struct Atoms {
+  Atom clipboard;
+  Atom targets;
+  Atom utf8_string;
+  Atom text;
+};
+
+struct Text {
+  char utf8[kMostTextBytes];
+  int utf8_length = 0;
+  // The text in Latin-1 (what STRING means), or -1 when it has characters
+  // beyond Latin-1.
+  char latin1[kMostTextBytes];
+  int latin1_length = -1;
+};
+
+Text text;
+
+int IgnoreError(Display *, XErrorEvent *) { return 0; }
+
+// The display is gone: so is the clipboard.
+int DisplayGone(Display *) { _exit(0); }
+
+// Default signal handling, no signal held back, nothing inherited but the
+// standard streams, and / as the working directory, so that no directory
+// the picker was started from or lives in stays busy.
+void StandAlone(void) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    signal(sig, SIG_DFL);
+  }
+  close_range(3, ~0U, 0);
+  if (chdir("/") != 0) {
+    // Then it stays where it was started; it opens no file by a relative path.
+  }
+  if (getsid(0) != getpid()) {
+    setsid();
+  }
+}
+
+void ReadText(void) {
+  size_t length = 0;
+  for (;;) {
+    ssize_t got = read(0, text.utf8 + length, sizeof text.utf8 - length);
+    if (got > 0) {
+      length += static_cast<size_t>(got);
+      if (length == sizeof text.utf8) {
+        break;
+      }
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  text.utf8_length = static_cast<int>(length);
+  // UTF-8 to Latin-1: one byte below 0x80 as it is, two bytes 110000xx
+  // 10yyyyyy as the byte xxyyyyyy; anything else is beyond Latin-1.
+  int out = 0;
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char byte = static_cast<unsigned char>(text.utf8[i]);
+    if (byte < 0x80) {
+      text.latin1[out++] = static_cast<char>(byte);
+    } else if ((byte == 0xC2 || byte == 0xC3) && i + 1 < length &&
+               (static_cast<unsigned char>(text.utf8[i + 1]) & 0xC0) == 0x80) {
+      text.latin1[out++] = static_cast<char>(((byte & 0x03) << 6) | (text.utf8[i + 1] & 0x3F));
+      ++i;
+    } else {
+      return;
+    }
+  }
+  text.latin1_length = out;
+}
+
+// From now on the standard streams read and write /dev/null: whoever
+// started the keeper may close its ends of them.
+void LetGoOfStandardStreams(void) {
+  int null_fd = open("/dev/null", O_RDWR);
+  if (null_fd >= 0) {
+    for (int fd = 0; fd < 3; ++fd) {
+      dup2(null_fd, fd);
+    }
+    if (null_fd > 2) {
+      close(null_fd);
+    }
+  }
+}
+
+void Report(char answer) {
+  ssize_t written;
+  do {
+    written = write(1, &answer, 1);
+  } while (written < 0 && errno == EINTR);
+}
+
+Window CreateKeeperWindow(Display *display) {
+  Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XStoreName(display, window, kKeeperName);
+  XClassHint hint;
+  hint.res_name = const_cast<char *>(kKeeperName);
+  hint.res_class = const_cast<char *>(kKeeperClass);
+  XSetClassHint(display, window, &hint);
+  long pid = getpid();
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char *>(&pid), 1);
+  return window;
+}
+
+void Answer(Display *display, const Atoms &atoms, const XSelectionRequestEvent &request) {
+  XSelectionEvent reply{};
+  reply.type = SelectionNotify;
+  reply.display = display;
+  reply.requestor = request.requestor;
+  reply.selection = request.selection;
+  reply.target = request.target;
+  reply.time = request.time;
+  reply.property = None;
+  // Old clients name no property: the target is the property then.
+  Atom property = request.property == None ? request.target : request.property;
+  long most_bytes = XMaxRequestSize(display) * 4 - 256;
+  const char *bytes = nullptr;
+  int length = 0;
+  Atom type = None;
+  if (request.selection != atoms.clipboard) {
+    // not ours
+  } else if (request.target == atoms.targets) {
+    Atom offered[] = {atoms.targets, atoms.utf8_string, XA_STRING, atoms.text};
+    XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char *>(offered), sizeof offered / sizeof offered[0]);
+    reply.property = property;
+  } else if (request.target == atoms.utf8_string || request.target == atoms.text) {
+    // TEXT leaves the encoding to the owner.
+    bytes = text.utf8;
+    length = text.utf8_length;
+    type = atoms.utf8_string;
+  } else if (request.target == XA_STRING && text.latin1_length >= 0) {
+    bytes = text.latin1;
+    length = text.latin1_length;
+    type = XA_STRING;
+  }
+  if (bytes != nullptr && length < most_bytes) {
+    XChangeProperty(display, request.requestor, property, type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(bytes), length);
+    reply.property = property;
+  }
+  XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent *>(&reply));
+  XFlush(display);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  StandAlone();
+  ReadText();
+  XSetErrorHandler(IgnoreError);
+  XSetIOErrorHandler(DisplayGone);
+  Display *display = XOpenDisplay(argc > 1 ? argv[1] : nullptr);
+  if (display == nullptr) {
+    Report(0);
+    return 0;
+  }
+  Atoms atoms{XInternAtom(display, "CLIPBOARD", False), XInternAtom(display, "TARGETS", False),
+              XInternAtom(display, "UTF8_STRING", False), XInternAtom(display, "TEXT", False)};
+  Window window = CreateKeeperWindow(display);
+  XSetSelectionOwner(display, atoms.clipboard, window, CurrentTime);
+  bool owner = XGetSelectionOwner(display, atoms.clipboard) == window;
+  Report(owner ? 1 : 0);
+  LetGoOfStandardStreams();
+  if (!owner) {
+    XCloseDisplay(display);
+    return 0;
+  }
+  for (;;) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == SelectionRequest) {
+      Answer(display, atoms, event.xselectionrequest);
+    } else if (event.type == SelectionClear && event.xselectionclear.selection == atoms.clipboard) {
+      XCloseDisplay(display);
+      return 0;
+    }
+  }
+}
