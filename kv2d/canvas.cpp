@@ -190,7 +190,7 @@ void Canvas::Clear(int32_t colour) {
   Command c;
   c.kind = Command::Kind::kClear;
   c.clip = kEverywhere;
-  c.colours[0] = colour | static_cast<int32_t>(0xFF000000u); // the background is always opaque
+  c.colours[0] = PackArgb(255, RedOf(colour), GreenOf(colour), BlueOf(colour)); // the background is always opaque
   Add(std::move(c));
 }
 
