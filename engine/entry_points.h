@@ -22,7 +22,8 @@ typedef int32_t(KV2D_CALL *kv2d_callback)(void);
 #define KV2D_TYPE_f float         // 32-bit float
 #define KV2D_TYPE_k int32_t       // packed colour
 #define KV2D_TYPE_s const char *  // GBK text, NUL-terminated, never null
-#define KV2D_TYPE_w uint32_t      // window handle as a 32-bit word
+#define KV2D_TYPE_w uint32_t      // window handle as a 32-bit word: the window of the program's
+                                  // platform, an SDL window ID on Linux, an HWND on Windows
 #define KV2D_TYPE_c kv2d_callback // program routine
 #define KV2D_TYPE_p float *       // place for a float that the engine writes
 #define KV2D_TYPE_z int32_t       // 32-bit slot, always 0

@@ -1,23 +1,15 @@
 #include "kv2d/engine.h"
 
-#include <SDL_syswm.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <system_error>
 #include <optional>
-#include <thread>
 
-#include "common/desktop_scale.h"
-#include "common/font_choices.h"
-#include "common/gbk_text.h"
 #include "kv2d/colour.h"
+#include "kv2d/platform.h"
 
 namespace kv2d {
 
@@ -29,7 +21,7 @@ constexpr float kFocusRing = 2.0f;
 constexpr float kFocusGap = 1.0f;
 
 // Texts are converted once, where they come in.
-std::string Utf8Of(const char *gbk) { return gbk == nullptr ? std::string() : desktop::GbkToUtf8(gbk); }
+std::string Utf8Of(const char *gbk) { return gbk == nullptr ? std::string() : platform::Utf8FromGbk(gbk); }
 
 Rect Normalised(Rect r) {
   if (std::isnan(r.left) || std::isnan(r.top) || std::isnan(r.right) || std::isnan(r.bottom)) {
@@ -40,57 +32,8 @@ Rect Normalised(Rect r) {
   return r;
 }
 
-// The desktop's scale, from the X display the window lives on; 1 without X.
-int DesktopScaleOf(SDL_Window *window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-    return desktop::ReadDesktopScale(info.info.x11.display);
-  }
-  return 1;
-}
-
 bool Is32BitRgb(const SDL_PixelFormat *f) {
   return f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
-}
-
-// fontconfig's start: reading its configuration and the cache of every font
-// directory. It needs nothing of the window, and takes about as long as
-// getting the window ready to draw on, so the two go on at once.
-class FontconfigStart {
-public:
-  FontconfigStart() {
-    try {
-      thread_ = std::thread([this] { ok_ = FcInit() == FcTrue; });
-    } catch (const std::system_error &) {
-      ok_ = FcInit() == FcTrue; // no thread to be had: here and now
-    }
-  }
-  FontconfigStart(const FontconfigStart &) = delete;
-  FontconfigStart &operator=(const FontconfigStart &) = delete;
-  ~FontconfigStart() { Succeeded(); }
-
-  bool Succeeded() {
-    if (thread_.joinable()) {
-      thread_.join();
-    }
-    return ok_;
-  }
-
-private:
-  std::thread thread_;
-  bool ok_ = false;
-};
-
-// Fresh window memory costs a page fault for each page at its first touch;
-// the kernel provides all of it in one call instead (Linux 5.14 and later;
-// elsewhere the call fails and the pages come one by one, as before).
-void PrefaultPixels(const SDL_Surface *surface) {
-  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  uintptr_t first = reinterpret_cast<uintptr_t>(surface->pixels) & ~(page - 1);
-  uintptr_t end = reinterpret_cast<uintptr_t>(surface->pixels) +
-                  static_cast<uintptr_t>(surface->pitch) * static_cast<uintptr_t>(surface->h);
-  madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
 }
 
 } // namespace
@@ -104,11 +47,15 @@ bool Engine::Create(const CreateOptions &options) {
   SDL_version sdl;
   SDL_GetVersion(&sdl);
   const SDL_version *ttf = TTF_Linked_Version();
-  log_.Write("Kelvaran 2D NOC %s for Linux: software drawing on SDL %d.%d.%d, SDL_ttf %d.%d.%d", kVersion, sdl.major,
-             sdl.minor, sdl.patch, ttf->major, ttf->minor, ttf->patch);
+  log_.Write("Kelvaran 2D NOC %s for %s: software drawing on SDL %d.%d.%d, SDL_ttf %d.%d.%d", kVersion,
+             platform::kName, sdl.major, sdl.minor, sdl.patch, ttf->major, ttf->minor, ttf->patch);
 
-  auto fail = [this](const char *what, const char *detail) {
+  SDL_Window *window = nullptr;
+  auto fail = [this, &window](const char *what, const char *detail) {
     log_.Write("create failed: %s%s%s", what, detail[0] ? ": " : "", detail);
+    if (window != nullptr) {
+      platform::ReleaseWindow(window);
+    }
     if (ttf_started_) {
       TTF_Quit();
       ttf_started_ = false;
@@ -116,28 +63,21 @@ bool Engine::Create(const CreateOptions &options) {
     log_.Close();
     return false;
   };
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-    return fail("SDL video is not initialised", "");
-  }
-  SDL_Window *window = SDL_GetWindowFromID(options.window_id);
+  std::string why;
+  window = platform::AdoptWindow(options.window, &why);
   if (window == nullptr) {
-    std::string id = std::to_string(options.window_id);
-    return fail("no window with ID", id.c_str());
+    return fail(why.c_str(), "");
   }
   // Before anything asks for the window's surface: otherwise SDL may back
   // it with OpenGL, which loads a whole GL stack for nothing.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
-  // The fonts an earlier run chose spare fontconfig's start altogether.
-  std::optional<FontconfigStart> fontconfig;
-  if (!desktop::FontChoicesRemembered()) {
-    fontconfig.emplace();
-  }
+  platform::FontSystemStart font_system;
   if (TTF_Init() != 0) {
     return fail("SDL_ttf cannot start", TTF_GetError());
   }
   ttf_started_ = true;
 
-  scale_ = std::clamp(options.scale > 0 ? options.scale : DesktopScaleOf(window), 1, 4);
+  scale_ = std::clamp(options.scale > 0 ? options.scale : platform::DesktopScale(window), 1, 4);
   width_ = std::clamp(options.width > 0 ? options.width : 800, 1, 8192);
   height_ = std::clamp(options.height > 0 ? options.height : 600, 1, 8192);
   int want_w = width_ * scale_, want_h = height_ * scale_;
@@ -154,10 +94,8 @@ bool Engine::Create(const CreateOptions &options) {
   if (surface == nullptr) {
     return fail("cannot draw on the window", SDL_GetError());
   }
-  if (surface->pixels != nullptr) {
-    PrefaultPixels(surface);
-  }
-  log_.Write("window %u: %dx%d drawing pixels at scale %d, video driver %s", options.window_id, width_, height_,
+  platform::PrepareSurface(surface);
+  log_.Write("window %u: %dx%d drawing pixels at scale %d, video driver %s", options.window, width_, height_,
              scale_, SDL_GetCurrentVideoDriver());
   log_.Write("drawing: software, on the window surface (%dx%d, %s)", surface->w, surface->h,
              SDL_GetPixelFormatName(surface->format->format));
@@ -171,11 +109,11 @@ bool Engine::Create(const CreateOptions &options) {
     SDL_ShowWindow(window);
     log_.Write("window: shown");
   }
-  if (fontconfig && !fontconfig->Succeeded()) {
-    return fail("fontconfig cannot start", "");
+  if (!font_system.Succeeded()) {
+    return fail("the system's fonts cannot be looked up", "");
   }
   window_ = window;
-  window_id_ = options.window_id;
+  window_id_ = SDL_GetWindowID(window);
   wait_.Attach(window);
   fonts_.Attach(&log_, scale_, width_ * scale_);
   last_surface_ = nullptr;
@@ -204,9 +142,10 @@ void Engine::Stop() {
   }
   frame_function_ = nullptr;
   render_function_ = nullptr;
+  wait_.Detach();
+  platform::ReleaseWindow(window_);
   window_ = nullptr;
   window_id_ = 0;
-  wait_.Detach();
   last_surface_ = nullptr;
   log_.Close();
 }
@@ -499,7 +438,8 @@ void Engine::Run() {
   quit_ = false;
   frame_wanted_ = true;
   int rate = RefreshRate();
-  log_.Write("loop: started with %zu controls, at most %d frames a second", panel_.controls().size(), rate);
+  log_.Write("loop: started with %u controls, at most %d frames a second",
+             static_cast<unsigned>(panel_.controls().size()), rate);
   const uint64_t frequency = SDL_GetPerformanceFrequency();
   const uint64_t period = frequency / static_cast<uint64_t>(rate);
   uint64_t next = 0;

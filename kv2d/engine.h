@@ -16,9 +16,9 @@
 #include "engine/entry_points.h"
 #include "kv2d/canvas.h"
 #include "kv2d/controls.h"
-#include "kv2d/event_wait.h"
 #include "kv2d/input.h"
 #include "kv2d/log.h"
+#include "kv2d/platform.h"
 #include "kv2d/text.h"
 
 namespace kv2d {
@@ -26,7 +26,7 @@ namespace kv2d {
 inline constexpr const char *kVersion = "1.0";
 
 struct CreateOptions {
-  uint32_t window_id = 0;
+  uint32_t window = 0; // the handle the program passed (kind w of the entry-point list)
   int width = 800, height = 600; // drawing space
   const char *log_path = nullptr;
   int scale = 0; // device pixels per drawing pixel; 0 asks the desktop
@@ -120,10 +120,10 @@ private:
   Canvas canvas_;
   Panel panel_;
   Input input_;
-  EventWait wait_;
+  platform::EventWait wait_;
 
   SDL_Window *window_ = nullptr;
-  uint32_t window_id_ = 0;
+  uint32_t window_id_ = 0; // SDL's ID of the window
   int scale_ = 1;
   int width_ = 800, height_ = 600;
   bool ttf_started_ = false;

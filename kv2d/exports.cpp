@@ -36,7 +36,7 @@ int32_t System_CreateKV2D(auto, auto window, auto, auto, auto, auto, auto, auto,
     engine = new kv2d::Engine;
   }
   kv2d::CreateOptions options;
-  options.window_id = window;
+  options.window = window;
   options.width = width;
   options.height = height;
   options.log_path = log_path;
@@ -153,9 +153,11 @@ void Render_Draw2DQuad(auto left, auto top, auto right, auto bottom, auto top_le
 
 } // namespace entry
 
-#define KV2D_EXPORT(ret, name, kinds)                                                                  \
-  extern "C" __attribute__((visibility("default"))) KV2D_TYPE_##ret KV2D_CALL name(KV2D_PARAMS kinds) { \
-    return entry::name(KV2D_ARGS kinds);                                                               \
+// Which symbols leave the library is the linker's business, told by a list
+// generated from the entry-point list (kv2d/<platform>/exports.cmake).
+#define KV2D_EXPORT(ret, name, kinds)                                         \
+  extern "C" KV2D_TYPE_##ret KV2D_CALL name(KV2D_PARAMS kinds) {              \
+    return entry::name(KV2D_ARGS kinds);                                      \
   }
 KV2D_ENTRY_POINTS(KV2D_EXPORT)
 #undef KV2D_EXPORT

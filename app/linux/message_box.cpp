@@ -12,8 +12,8 @@
 #include "app/linux/window_system_linux.h"
 #include "app/test_seam.h"
 #include "app/window_system.h"
-#include "common/cjk_font.h"
-#include "common/gbk_text.h"
+#include "linux_desktop/cjk_font.h"
+#include "linux_desktop/gbk_text.h"
 
 namespace {
 
@@ -211,7 +211,7 @@ bool ShowBoxOnDisplay(const std::string &text, const std::string &title, uint32_
   box.icon = icon;
   bool ttf_ready = TTF_Init() == 0;
   if (ttf_ready) {
-    desktop::FontFace face = desktop::FindCjkFont(kBoxFace);
+    linux_desktop::FontFace face = linux_desktop::FindCjkFont(kBoxFace);
     if (!face.path.empty()) {
       box.font = TTF_OpenFontIndex(face.path.c_str(), kFontPixels * scale, face.index);
     }
@@ -253,8 +253,8 @@ void ShowMessageBox(const char *text, const char *title, uint32_t icon) {
   if (SeamAnswersBoxes()) {
     return;
   }
-  std::string utf8_text = desktop::GbkToUtf8(text);
-  std::string utf8_title = desktop::GbkToUtf8(title);
+  std::string utf8_text = linux_desktop::GbkToUtf8(text);
+  std::string utf8_title = linux_desktop::GbkToUtf8(title);
   if (!VideoIsReady() || !ShowBoxOnDisplay(utf8_text, utf8_title, icon)) {
     fprintf(stderr, "%s: %s\n", utf8_title.c_str(), utf8_text.c_str());
   }

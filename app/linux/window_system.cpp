@@ -13,8 +13,8 @@
 #include "app/program_directory.h"
 #include "app/test_seam.h"
 #include "app/texts.h"
-#include "common/desktop_scale.h"
-#include "common/gbk_text.h"
+#include "linux_desktop/desktop_scale.h"
+#include "linux_desktop/gbk_text.h"
 #include "engine/engine.h"
 
 namespace {
@@ -121,7 +121,7 @@ void StartWindowSystem(void) {
     video_ready = false;
   }
   if (video_ready && strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
-    desktop_scale = desktop::ReadDesktopScale(nullptr);
+    desktop_scale = linux_desktop::ReadDesktopScale(nullptr);
   }
 
   program_directory = FindProgramDirectory();
@@ -157,7 +157,7 @@ void OpenMainWindow(void (*on_created)(void)) {
   // by one pixel still gives 0, and a narrower one a negative position.
   int left = screen.x + (screen.w - width) / 2;
   int top = screen.y + (screen.h - height) / 2;
-  std::string title = desktop::GbkToUtf8(kMainWindowTitle);
+  std::string title = linux_desktop::GbkToUtf8(kMainWindowTitle);
   main_window = SDL_CreateWindow(title.c_str(), left, top, width, height, SDL_WINDOW_HIDDEN);
   if (main_window == nullptr) {
     FatalStop(kFatalNoWindowText);

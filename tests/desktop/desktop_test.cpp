@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "common/cjk_font.h"
-#include "common/desktop_scale.h"
-#include "common/gbk_text.h"
+#include "linux_desktop/cjk_font.h"
+#include "linux_desktop/desktop_scale.h"
+#include "linux_desktop/gbk_text.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ TEST(GbkToUtf8, ConvertsAndReplacesBadBytes) {
       {"\x81\x30\x81\x30", "\uFFFD0\uFFFD0"},
   };
   for (const Case &c : cases) {
-    EXPECT_EQ(desktop::GbkToUtf8(c.gbk), c.utf8) << "for " << testing::PrintToString(std::string(c.gbk));
+    EXPECT_EQ(linux_desktop::GbkToUtf8(c.gbk), c.utf8) << "for " << testing::PrintToString(std::string(c.gbk));
   }
 }
 
@@ -43,7 +43,7 @@ TEST(GbkToUtf8, KeepsGoingPastManyBadBytesInALongText) {
     gbk += "\xd1\xd5\xff";
     expected += "颜\uFFFD";
   }
-  EXPECT_EQ(desktop::GbkToUtf8(gbk), expected);
+  EXPECT_EQ(linux_desktop::GbkToUtf8(gbk), expected);
 }
 
 TEST(DesktopScale, ComesFromXftDpi) {
@@ -73,7 +73,7 @@ TEST(DesktopScale, ComesFromXftDpi) {
       {"Xft.dpi\t192\n", 1},
   };
   for (const Case &c : cases) {
-    EXPECT_EQ(desktop::ScaleFromResources(c.resources), c.scale)
+    EXPECT_EQ(linux_desktop::ScaleFromResources(c.resources), c.scale)
         << "for " << (c.resources == nullptr ? "null" : testing::PrintToString(std::string(c.resources)));
   }
 }
@@ -99,7 +99,7 @@ TEST_P(CjkFont, IsAReadableFileWithTheTitlesGlyphs) {
   if (!AnyChineseFontInstalled()) {
     GTEST_SKIP() << "no font for lang=zh-cn is installed";
   }
-  desktop::FontFace face = desktop::FindCjkFont(GetParam());
+  linux_desktop::FontFace face = linux_desktop::FindCjkFont(GetParam());
   ASSERT_TRUE(face.has_cjk);
   ASSERT_EQ(access(face.path.c_str(), R_OK), 0) << face.path;
 

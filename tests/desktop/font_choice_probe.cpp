@@ -9,8 +9,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "common/cjk_font.h"
-#include "common/font_choices.h"
+#include "linux_desktop/cjk_font.h"
+#include "linux_desktop/font_choices.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ int main(int argc, char **argv) {
     fprintf(stderr, "usage: %s FACE\n", argv[0]);
     return 2;
   }
-  bool before = desktop::FontChoicesRemembered();
-  desktop::FontFace font = desktop::FindCjkFont(argv[1]);
+  bool before = linux_desktop::FontChoicesRemembered();
+  linux_desktop::FontFace font = linux_desktop::FindCjkFont(argv[1]);
   printf("remembered-before %d\nremembered %d\nfontconfig-started %d\nfont %d %d %s\n", before ? 1 : 0,
          font.remembered ? 1 : 0, FontconfigStarted() ? 1 : 0, font.has_cjk ? 1 : 0, font.index, font.path.c_str());
   return 0;

@@ -13,36 +13,12 @@ import unittest
 from unittest import mock
 
 from picker_session import Picker, is_viewable, press_return_on_box, start_picker, window_geometry, window_name, xdotool
-from palette import SWATCH_COLOURS
+from picker_pixels import (BLACK, SWATCH_COLOURS, WHITE, first_frame_faults, hover_faults, near, readout_pixels,
+                           swatch_centre)
 from vorhel_testing import VirtualScreen, read_text, wait_until, window_ids_of, write_opener
-
-BLACK, WHITE = (0, 0, 0), (255, 255, 255)
-
-
-def near(actual, expected, tolerance=3):
-    return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
-
 
 # The palette in drawing order: red, green, blue.
 SWATCHES = SWATCH_COLOURS
-
-
-def swatch_centre(order):
-    column, row = divmod(order - 1, 7)
-    return 530 + 40 * column, 240 + 40 * row
-
-
-READOUT_Y = {"red": 30, "green": 85, "blue": 140}
-
-
-def readout_pixels(picker, image, channel):
-    """The pixels of one readout's line (x 550 to 700, 20 rows from its y)."""
-    y0 = READOUT_Y[channel]
-    return [picker.pixel(image, x, y) for y in range(y0, y0 + 22) for x in range(550, 700)]
-
-
-def is_yellow(p):
-    return p[0] > 150 and p[1] > 150 and p[2] < 90
 
 
 class PickerTest(unittest.TestCase):
@@ -54,35 +30,7 @@ class PickerTest(unittest.TestCase):
             picker = self.start(screen)
             image = picker.settled_shot("first-frame", lambda im: near(picker.pixel(im, 530, 240), SWATCHES[0]))
             self.assertEqual(picker.origin, (560, 240))
-            for place in [(505, 100), (795, 5), (250, 505)]:
-                self.assertEqual(picker.pixel(image, *place), BLACK, place)
-            # The preview: black (every channel starts at 0), framed in white
-            # one pixel outside its fill.
-            self.assertEqual(picker.pixel(image, 250, 250), BLACK)
-            for x, y in [(15, 250), (499, 250), (250, 15), (250, 499)]:
-                self.assertEqual(picker.pixel(image, x, y), WHITE, (x, y))
-            for x, y in [(16, 250), (498, 250), (250, 16), (250, 498)]:
-                self.assertEqual(picker.pixel(image, x, y), BLACK, (x, y))
-            # The 49 swatches at their centres, and the white grid on their edges.
-            for order, colour in enumerate(SWATCHES, start=1):
-                self.assertTrue(near(picker.pixel(image, *swatch_centre(order)), colour), order)
-            for x, y in [(510, 250), (549, 250), (550, 250), (789, 490), (530, 220), (530, 499)]:
-                self.assertEqual(picker.pixel(image, x, y), WHITE, (x, y))
-            # A yellow readout inside each readout box.
-            for channel in READOUT_Y:
-                self.assertTrue(any(is_yellow(p) for p in readout_pixels(picker, image, channel)), channel)
-            # The controls: translucent white faces over black, with red text.
-            for name, (left, top, right, bottom) in {
-                    "close": (690, 560, 790, 590), "learn-more": (15, 560, 150, 590),
-                    "copy": (520, 560, 650, 590)}.items():
-                face = picker.pixel(image, left + 3, top + 3)
-                self.assertTrue(near(face, (100, 100, 100), 8), (name, face))
-                inside = [picker.pixel(image, x, y) for x in range(left, right) for y in range(top, bottom)]
-                self.assertTrue(sum(1 for p in inside if p[0] > 150 and p[1] < 90) > 20, name)
-            hint = [picker.pixel(image, x, y) for x in range(15, 700) for y in range(520, 550)]
-            self.assertTrue(sum(1 for p in hint if p[0] > 150 and p[1] < 90) > 100)
-            for top in (60, 115, 170):
-                self.assertTrue(near(picker.pixel(image, 740, top + 10), (100, 100, 100), 8), top)
+            self.assertEqual([], first_frame_faults(lambda x, y: picker.pixel(image, x, y)))
 
     def test_hover_and_pick(self):
         with VirtualScreen(1920, 1080) as screen:
@@ -90,25 +38,22 @@ class PickerTest(unittest.TestCase):
             picker.move(530, 240)
             image = picker.settled_shot("hover-530-240", lambda im: near(picker.pixel(im, 495, 205), SWATCHES[0]))
             # The 80 by 80 enlarged square from (490, 200), outlined in white.
-            self.assertTrue(near(picker.pixel(image, 491, 201), SWATCHES[0]))
-            self.assertTrue(near(picker.pixel(image, 568, 278), SWATCHES[0]))
-            for x, y in [(490, 240), (569, 240), (530, 200), (530, 279)]:
-                self.assertEqual(picker.pixel(image, x, y), WHITE, (x, y))
-            self.assertEqual(picker.pixel(image, 489, 240), BLACK)  # the preview beside it
+            self.assertEqual([], hover_faults(lambda x, y: picker.pixel(image, x, y)))
             self.assertEqual(picker.pixel(image, 250, 250), BLACK)  # nothing picked yet
 
             # White (255, 255, 255) first, to learn how "255" looks on each line.
             picker.click(*swatch_centre(35))
             picker.park_pointer()
             white = picker.settled_shot("picked-white", lambda im: near(picker.pixel(im, 250, 250), WHITE))
-            red_255 = readout_pixels(picker, white, "red")
+            red_255 = readout_pixels(lambda x, y: picker.pixel(white, x, y), "red")
 
             picker.click(530, 240)
             picker.park_pointer()
             image = picker.settled_shot("picked-1", lambda im: near(picker.pixel(im, 250, 250), (255, 128, 128)))
             self.assertTrue(near(picker.pixel(image, 250, 250), (255, 128, 128)))
-            self.assertEqual(readout_pixels(picker, image, "red"), red_255)
-            self.assertNotEqual(readout_pixels(picker, image, "green"), readout_pixels(picker, white, "green"))
+            readout = lambda im, channel: readout_pixels(lambda x, y: picker.pixel(im, x, y), channel)
+            self.assertEqual(readout(image, "red"), red_255)
+            self.assertNotEqual(readout(image, "green"), readout(white, "green"))
 
     def test_a_click_made_while_the_picker_is_busy_still_picks(self):
         # The picker is held still while a swatch is clicked and the pointer

@@ -405,7 +405,7 @@ TEST_F(EngineTest, StopTwiceAndCallsAfterStopAreHarmless) {
 TEST(EngineCreate, FailsForAWindowThatDoesNotExist) {
   kv2d::Engine engine;
   kv2d::CreateOptions options;
-  options.window_id = 987654;
+  options.window = 987654;
   EXPECT_FALSE(engine.Create(options));
   EXPECT_FALSE(engine.created());
 }

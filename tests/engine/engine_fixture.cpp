@@ -51,7 +51,7 @@ void EngineTest::Open(int scale) {
   ASSERT_NE(window, nullptr) << SDL_GetError();
   window_id = SDL_GetWindowID(window);
   kv2d::CreateOptions options;
-  options.window_id = window_id;
+  options.window = window_id;
   options.scale = scale;
   std::string log = OutputPath("engine-test.log");
   options.log_path = log.c_str();

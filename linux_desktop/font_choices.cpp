@@ -1,4 +1,4 @@
-#include "common/font_choices.h"
+#include "linux_desktop/font_choices.h"
 
 #include <errno.h>
 #include <fontconfig/fontconfig.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace desktop {
+namespace linux_desktop {
 
 namespace {
 
@@ -325,4 +325,4 @@ void RememberFontChoice(std::string_view face, const FontFace &font) {
   memory.record = std::move(record);
 }
 
-} // namespace desktop
+} // namespace linux_desktop

@@ -4,7 +4,7 @@
 
 struct _XDisplay;
 
-namespace desktop {
+namespace linux_desktop {
 
 // The scale that a resource-manager string (as XResourceManagerString gives
 // it) asks for: Xft.dpi / 96, rounded to a whole number and at least 1. A
@@ -15,4 +15,4 @@ int ScaleFromResources(const char *resources);
 // default display, closed again; no display at all gives 1).
 int ReadDesktopScale(_XDisplay *display);
 
-} // namespace desktop
+} // namespace linux_desktop

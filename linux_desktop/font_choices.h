@@ -12,9 +12,9 @@
 #include <optional>
 #include <string_view>
 
-#include "common/cjk_font.h"
+#include "linux_desktop/cjk_font.h"
 
-namespace desktop {
+namespace linux_desktop {
 
 // True when choices remembered by an earlier run still hold.
 bool FontChoicesRemembered(void);
@@ -26,4 +26,4 @@ std::optional<FontFace> RememberedFontChoice(std::string_view face);
 // started. Failing to write the cache costs only the next start's time.
 void RememberFontChoice(std::string_view face, const FontFace &font);
 
-} // namespace desktop
+} // namespace linux_desktop

@@ -1,4 +1,8 @@
-#include "kv2d/event_wait.h"
+// Sleeping on X: SDL's own waiting pumps its event sources several times over
+// for each event that comes in, and each pump costs a handful of system calls.
+// With X, the engine instead sleeps on the X connection itself and pumps once
+// when it wakes; without X (SDL's dummy driver in tests) it uses SDL's wait.
+#include "kv2d/platform.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -6,14 +10,14 @@
 #include <pthread.h>
 #include <signal.h>
 
-namespace kv2d {
+namespace kv2d::platform {
 
 void EventWait::Attach(SDL_Window *window) {
-  display_ = nullptr;
+  connection_ = nullptr;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-    display_ = info.info.x11.display;
+    connection_ = info.info.x11.display;
   }
 }
 
@@ -21,7 +25,8 @@ void EventWait::Wait() {
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
     return;
   }
-  if (display_ == nullptr) {
+  Display *display = static_cast<Display *>(connection_);
+  if (display == nullptr) {
     if (SDL_WaitEvent(nullptr) == 0) {
       SDL_Delay(10);
     }
@@ -39,10 +44,10 @@ void EventWait::Wait() {
   // already (while waiting for a reply, say), which no longer shows on it.
   SDL_PumpEvents();
   if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
-    pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
     ppoll(&connection, 1, nullptr, &before);
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-} // namespace kv2d
+} // namespace kv2d::platform

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace desktop {
+namespace linux_desktop {
 
 struct FontFace {
   std::string path; // the font file; empty when fontconfig knows no font at all
@@ -20,4 +20,4 @@ struct FontFace {
 // the family itself has no such font, the best font that does is taken.
 FontFace FindCjkFont(std::string_view face);
 
-} // namespace desktop
+} // namespace linux_desktop

@@ -1,9 +1,9 @@
-#include "common/gbk_text.h"
+#include "linux_desktop/gbk_text.h"
 
 #include <errno.h>
 #include <iconv.h>
 
-namespace desktop {
+namespace linux_desktop {
 
 namespace {
 
@@ -44,4 +44,4 @@ std::string GbkToUtf8(std::string_view gbk) {
   return utf8;
 }
 
-} // namespace desktop
+} // namespace linux_desktop

@@ -1,4 +1,4 @@
-#include "common/desktop_scale.h"
+#include "linux_desktop/desktop_scale.h"
 
 #include <X11/Xlib.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace desktop {
+namespace linux_desktop {
 
 namespace {
 
@@ -86,4 +86,4 @@ int ReadDesktopScale(_XDisplay *display) {
   return scale;
 }
 
-} // namespace desktop
+} // namespace linux_desktop

@@ -1,11 +1,11 @@
-#include "common/cjk_font.h"
+#include "linux_desktop/cjk_font.h"
 
-#include "common/font_choices.h"
+#include "linux_desktop/font_choices.h"
 
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
-namespace desktop {
+namespace linux_desktop {
 
 namespace {
 
@@ -91,4 +91,4 @@ FontFace FindCjkFont(std::string_view face) {
   return found;
 }
 
-} // namespace desktop
+} // namespace linux_desktop

@@ -1,0 +1,27 @@
+# Our engine on Linux: fontconfig and Xlib through the desktop library it
+# shares with the program's window system. It links the same shared libSDL2
+# as the program, so the window ID the program hands over names the same
+# window here.
+target_link_libraries(kv2d_core PUBLIC linux_desktop PkgConfig::FONTCONFIG PkgConfig::X11)
+
+# Only the entry points leave the library: a version script made from the
+# list keeps everything else (our code and the C++ library's templates)
+# local, and -Bsymbolic binds our own calls inside the library.
+set(entry_names "")
+foreach(name IN LISTS KV2D_ENTRY_NAMES)
+  string(APPEND entry_names "    ${name};\n")
+endforeach()
+set(KV2D_EXPORT_MAP ${CMAKE_CURRENT_BINARY_DIR}/exports.map)
+file(CONFIGURE OUTPUT ${KV2D_EXPORT_MAP} CONTENT "{\n  global:\n${entry_names}  local:\n    *;\n};\n")
+
+target_link_options(kv2d PRIVATE
+  -Wl,-Bsymbolic
+  -Wl,--no-undefined
+  "-Wl,--version-script=${KV2D_EXPORT_MAP}")
+set_target_properties(kv2d PROPERTIES
+  SUFFIX ".so"
+  LINK_DEPENDS ${KV2D_EXPORT_MAP}
+  INSTALL_RPATH "$ORIGIN")
+
+# Installed into the program directory, beside the executable.
+install(TARGETS kv2d LIBRARY DESTINATION ${VORHEL_INSTALL_PROGRAM_DIR})

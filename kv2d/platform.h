@@ -1,0 +1,79 @@
+// What the engine needs of the platform it runs on: one small set of
+// functions, defined by same-named files in kv2d/linux/ and kv2d/windows/
+// (CMake builds the folder of the platform). The rest of kv2d/ is the same on
+// every platform and includes no platform header but SDL's.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kv2d::platform {
+
+// The platform's name, for the log.
+extern const char *const kName;
+
+// The window: the program hands over its window's handle (kind w of the
+// entry-point list). Null, with the reason in *why, when there is no such
+// window or SDL cannot serve it. What Adopt set up, Release undoes; the
+// program's window itself stays.
+SDL_Window *AdoptWindow(uint32_t handle, std::string *why);
+void ReleaseWindow(SDL_Window *window);
+
+// Device pixels per drawing pixel, as the desktop asks (1 at least).
+int DesktopScale(SDL_Window *window);
+
+// Readies fresh window memory before the first frame touches it.
+void PrepareSurface(const SDL_Surface *surface);
+
+// GBK text, as the program hands it over, in UTF-8. A byte that is not GBK
+// never stops the conversion.
+std::string Utf8FromGbk(std::string_view gbk);
+
+// The start of the system's font lookup, begun before the window is readied
+// so that the two may go on at once. Succeeded waits for it.
+class FontSystemStart {
+public:
+  FontSystemStart();
+  FontSystemStart(const FontSystemStart &) = delete;
+  FontSystemStart &operator=(const FontSystemStart &) = delete;
+  ~FontSystemStart();
+  bool Succeeded();
+
+private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// A font for a face name (UTF-8; empty for the default): preferably one with
+// Chinese glyphs.
+struct FontFile {
+  std::string path; // empty when the system knows no font at all
+  int index = 0;    // the face within a font collection
+  bool has_cjk = false;    // false: no font has the Chinese glyphs; this is merely the best font
+  bool remembered = false; // the choice of an earlier run
+};
+FontFile FindFont(std::string_view face);
+
+// The font file, read as the font engine asks for it (not copied whole).
+SDL_RWops *OpenFontFile(const std::string &path);
+
+// Sleeping until the window system has something for the engine.
+class EventWait {
+public:
+  // Uses what the window's connection to the window system offers.
+  void Attach(SDL_Window *window);
+  void Detach() { connection_ = nullptr; }
+
+  // Returns when an event may be waiting or the process got a signal, at
+  // once when SDL's queue already holds events.
+  void Wait();
+
+private:
+  void *connection_ = nullptr;
+};
+
+} // namespace kv2d::platform
