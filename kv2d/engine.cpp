@@ -77,9 +77,10 @@ bool Engine::Create(const CreateOptions &options) {
   }
   ttf_started_ = true;
 
-  scale_ = std::clamp(options.scale > 0 ? options.scale : platform::DesktopScale(window), 1, 4);
   width_ = std::clamp(options.width > 0 ? options.width : 800, 1, 8192);
   height_ = std::clamp(options.height > 0 ? options.height : 600, 1, 8192);
+  // A scale the caller chose (tests do) is held to what the desktop may ask.
+  scale_ = options.scale > 0 ? std::min(options.scale, 4) : platform::DesktopScale(window, width_, height_);
   int want_w = width_ * scale_, want_h = height_ * scale_;
   int now_w = 0, now_h = 0;
   SDL_GetWindowSize(window, &now_w, &now_h);

@@ -121,7 +121,13 @@ void StartWindowSystem(void) {
     video_ready = false;
   }
   if (video_ready && strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
-    desktop_scale = linux_desktop::ReadDesktopScale(nullptr);
+    // As the engine reads it, for a window that fits the screen's work area.
+    SDL_Rect work{};
+    if (SDL_GetDisplayUsableBounds(0, &work) != 0) {
+      work = SDL_Rect{};
+    }
+    desktop_scale =
+        linux_desktop::ReadDesktopScale(nullptr, kMainWindowWidth, kMainWindowHeight, work.w, work.h);
   }
 
   program_directory = FindProgramDirectory();
