@@ -443,8 +443,8 @@ def own_sdl(build):
             if line.startswith("VORHEL_SDL_ROOT:"):
                 root = line.partition("=")[2].strip()
     try:
-        with open(os.path.join(root or "", "prefix", "built-with")) as stamp:
-            names = stamp.read().split()[1:]
+        with open(os.path.join(root or "", "linux", "prefix", "built-with")) as stamp:
+            names = [" ".join(line.split()[:2]) for line in stamp if not line.startswith("arguments:")]
     except OSError:
         return "?"
     return ", ".join(names) + " (the picker's own build)"

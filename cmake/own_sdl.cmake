@@ -1,141 +1,162 @@
-# SDL2 and SDL2_ttf for the Linux picker, built from Debian's own sources
-# with only what the picker uses, and shipped in the program directory.
+# SDL2 and SDL2_ttf for the picker, built from Debian's own sources with only
+# what the picker uses: shared libraries shipped in the program directory on
+# Linux, static libraries (with FreeType) linked into our engine's DLL on
+# Windows.
 #
-# Why not Debian's libraries: Debian's SDL2 is built for every kind of
-# program and links some 35 libraries that the picker never uses (sound
+# Why not Debian's libraries on Linux: Debian's SDL2 is built for every kind
+# of program and links some 35 libraries that the picker never uses (sound
 # servers, Wayland, DRM, D-Bus and, through them, codecs and crypto), and
 # Debian's SDL2_ttf links HarfBuzz and GLib. Every start of the picker
 # loaded all of them: about a third of its start-up before the window.
-# Ours has X11 video, events, threads, timers, files, shared objects and
-# the desktop calls (opening URLs) of SDL2, and SDL2_ttf over FreeType alone;
-# the picker's texts need no shaping.
+# Ours has the video and events of SDL2 (X11 on Linux, plain Win32 on
+# Windows), threads, timers, files, shared objects and the desktop calls
+# (opening URLs), and SDL2_ttf over FreeType alone; the picker's texts need no
+# shaping. Packagers who prefer the distribution's libraries (and its
+# security updates) configure with -DVORHEL_SYSTEM_SDL=ON.
 #
 # The sources come from the machine's Debian archive through apt (checked
-# against the archive's signed index; see cmake/fetch-debian-sources). They
-# are built once for all of a checkout's build trees, under
-# VORHEL_SDL_ROOT, and again only when the options below change; a lock
-# keeps build trees configured at the same time from building it twice.
+# against the archive's signed index; see cmake/fetch-debian-sources), at
+# exactly the versions recorded below, with our patches (cmake/patches/)
+# applied. They are built once for all of a checkout's build trees, under
+# VORHEL_SDL_ROOT (cmake/debian_build.cmake), and again whenever a recorded
+# version, our patches or the options below change; a lock keeps build trees
+# configured at the same time from building them twice. The build uses
+# CMAKE_BUILD_PARALLEL_LEVEL jobs when that is set (as for `cmake --build`),
+# otherwise one per core.
 #
-# Gives the targets SDL2::SDL2 and SDL2_ttf::SDL2_ttf, and
-# vorhel_install_sdl(DESTINATION) to install both libraries into a directory.
-# In the build tree, programs find them where they were built (CMake's
-# run-time path); installed, in their own directory ($ORIGIN). SDL2_ttf
-# finds SDL2 in its own directory in both.
+# Gives the targets SDL2::SDL2 and SDL2_ttf::SDL2_ttf (on Windows static,
+# with FreeType and the system libraries they need), and
+# vorhel_install_sdl(DESTINATION) to install the Linux libraries into a
+# directory. In the build tree, programs find them where they were built
+# (CMake's run-time path); installed, in their own directory ($ORIGIN).
+# SDL2_ttf finds SDL2 in its own directory in both.
 
-set(VORHEL_SDL_ROOT "${PROJECT_SOURCE_DIR}/build/sdl" CACHE PATH
-  "Where SDL2 and SDL2_ttf are fetched and built, once for all build trees")
+option(VORHEL_SYSTEM_SDL "Use the system's SDL2 and SDL2_ttf (Linux) instead of building our own" OFF)
 
-# Without XInput2: SDL uses it only for relative mouse mode and touch, which
-# the picker has no use for, yet it asks the X server for every move of the
-# mouse anywhere on the screen, so an open picker woke up whenever the user
-# moved the mouse over other windows. The core events of its own window
-# tell it all it needs. XFixes goes with it: SDL uses it only to confine
-# the pointer, through XInput2.
+# The Debian source packages built, at these exact versions. When Debian
+# publishes a fix, change the version here: every checkout then fetches and
+# builds it at its next configuration.
+set(vorhel_sdl_sources
+  libsdl2     2.26.5+dfsg-1
+  libsdl2-ttf 2.20.1+dfsg-2
+  freetype    2.12.1+dfsg-5+deb12u4)
+
+# The same on every platform. Without audio, joysticks, haptics, sensors,
+# power and SDL's renderers (the engine draws on the window's surface), and
+# without OpenGL, OpenGL ES and Vulkan.
 set(vorhel_sdl_options
-  -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
+  -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
   -DSDL_AUDIO=OFF -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF
   -DSDL_SENSOR=OFF -DSDL_POWER=OFF
   -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF
-  -DSDL_WAYLAND=OFF -DSDL_KMSDRM=OFF -DSDL_DIRECTFB=OFF
-  -DSDL_DBUS=OFF -DSDL_IBUS=OFF -DSDL_LIBUDEV=OFF -DSDL_PIPEWIRE=OFF -DSDL_LIBSAMPLERATE=OFF
-  -DSDL_X11=ON -DSDL_X11_SHARED=OFF -DSDL_X11_XINPUT=OFF -DSDL_X11_XFIXES=OFF -DSDL_OFFSCREEN=ON -DSDL_DUMMYVIDEO=ON)
-# SDL2_ttf finds its SDL2 beside itself, in the build's prefix and installed
-# alike; without that, a program that needs SDL2_ttf alone would be given the
-# system's SDL2, or none.
+  -DSDL_OFFSCREEN=ON -DSDL_DUMMYVIDEO=ON)
 set(vorhel_sdl_ttf_options
-  -DBUILD_SHARED_LIBS=ON -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
-  "-DCMAKE_INSTALL_RPATH=\$ORIGIN")
+  -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF)
+if(WIN32)
+  # Static, linked into the engine's DLL; no Direct3D, DirectX or XInput.
+  # FreeType (which Windows lacks) without the libraries it may use for
+  # compressed fonts, PNG glyphs and shaping: the system's fonts need none.
+  set(vorhel_sdl_platform windows-i686)
+  set(vorhel_sdl_packages freetype libsdl2 libsdl2-ttf)
+  set(vorhel_options_freetype -DBUILD_SHARED_LIBS=OFF
+    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON)
+  list(APPEND vorhel_sdl_options -DSDL_SHARED=OFF -DSDL_STATIC=ON
+    -DSDL_DIRECTX=OFF -DSDL_RENDER_D3D=OFF -DSDL_XINPUT=OFF -DSDL_WASAPI=OFF)
+  list(APPEND vorhel_sdl_ttf_options -DBUILD_SHARED_LIBS=OFF)
+else()
+  # Without XInput2: SDL uses it only for relative mouse mode and touch,
+  # which the picker has no use for, yet it asks the X server for every move
+  # of the mouse anywhere on the screen, so an open picker woke up whenever
+  # the user moved the mouse over other windows. The core events of its own
+  # window tell it all it needs. XFixes goes with it: SDL uses it only to
+  # confine the pointer, through XInput2. FreeType is the system's.
+  set(vorhel_sdl_platform linux)
+  set(vorhel_sdl_packages libsdl2 libsdl2-ttf)
+  list(APPEND vorhel_sdl_options -DSDL_SHARED=ON -DSDL_STATIC=OFF
+    -DSDL_WAYLAND=OFF -DSDL_KMSDRM=OFF -DSDL_DIRECTFB=OFF
+    -DSDL_DBUS=OFF -DSDL_IBUS=OFF -DSDL_LIBUDEV=OFF -DSDL_PIPEWIRE=OFF -DSDL_LIBSAMPLERATE=OFF
+    -DSDL_X11=ON -DSDL_X11_SHARED=OFF -DSDL_X11_XINPUT=OFF -DSDL_X11_XFIXES=OFF)
+  # SDL2_ttf finds its SDL2 beside itself, in the build's prefix and
+  # installed alike; without that, a program that needs SDL2_ttf alone would
+  # be given the system's SDL2, or none.
+  list(APPEND vorhel_sdl_ttf_options -DBUILD_SHARED_LIBS=ON "-DCMAKE_INSTALL_RPATH=\$ORIGIN")
+endif()
+set(vorhel_options_libsdl2 ${vorhel_sdl_options})
+set(vorhel_options_libsdl2-ttf ${vorhel_sdl_ttf_options})
 
-set(vorhel_sdl_prefix "${VORHEL_SDL_ROOT}/prefix")
-set(vorhel_sdl_stamp "${vorhel_sdl_prefix}/built-with")
-string(SHA256 vorhel_sdl_wanted "${vorhel_sdl_options};${vorhel_sdl_ttf_options}")
+if(VORHEL_SYSTEM_SDL)
+  if(WIN32)
+    message(FATAL_ERROR "VORHEL_SYSTEM_SDL is for Linux; the Windows engine links its own SDL2 statically")
+  endif()
+  find_package(SDL2 CONFIG REQUIRED)
+  find_package(SDL2_ttf CONFIG REQUIRED)
+  function(vorhel_install_sdl destination)
+  endfunction()
+  return()
+endif()
 
-# Runs one step of the build; stops the configuration with its log if it fails.
-function(vorhel_sdl_step name)
-  set(log "${VORHEL_SDL_ROOT}/logs/${name}.log")
-  execute_process(COMMAND ${ARGN} OUTPUT_FILE "${log}" ERROR_FILE "${log}" RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    file(READ "${log}" text)
-    string(LENGTH "${text}" length)
-    if(length GREATER 4000)
-      math(EXPR from "${length} - 4000")
-      string(SUBSTRING "${text}" ${from} 4000 text)
-    endif()
-    message(FATAL_ERROR "Building SDL2: step '${name}' failed (${result}); its log is ${log}:\n${text}")
-  endif()
-endfunction()
+set(VORHEL_SDL_ROOT "${PROJECT_SOURCE_DIR}/build/sdl" CACHE PATH
+  "Where SDL2 and SDL2_ttf are fetched and built, once for all build trees")
+set(vorhel_sdl_prefix "${VORHEL_SDL_ROOT}/${vorhel_sdl_platform}/prefix")
+include(${CMAKE_CURRENT_LIST_DIR}/debian_build.cmake)
 
-function(vorhel_build_sdl)
-  file(REMOVE_RECURSE "${VORHEL_SDL_ROOT}/logs" "${vorhel_sdl_prefix}" "${VORHEL_SDL_ROOT}/build")
-  file(MAKE_DIRECTORY "${VORHEL_SDL_ROOT}/logs" "${VORHEL_SDL_ROOT}/sources")
-  file(GLOB sdl_source LIST_DIRECTORIES true "${VORHEL_SDL_ROOT}/sources/libsdl2-2.*")
-  file(GLOB ttf_source LIST_DIRECTORIES true "${VORHEL_SDL_ROOT}/sources/libsdl2-ttf-2.*")
-  if(NOT sdl_source OR NOT ttf_source)
-    message(STATUS "SDL2: fetching Debian's sources of SDL2 and SDL2_ttf")
-    file(REMOVE_RECURSE "${VORHEL_SDL_ROOT}/sources")
-    file(MAKE_DIRECTORY "${VORHEL_SDL_ROOT}/sources")
-    vorhel_sdl_step(fetch "${PROJECT_SOURCE_DIR}/cmake/fetch-debian-sources" "${VORHEL_SDL_ROOT}/sources"
-      libsdl2 libsdl2-ttf)
-    file(GLOB sdl_source LIST_DIRECTORIES true "${VORHEL_SDL_ROOT}/sources/libsdl2-2.*")
-    file(GLOB ttf_source LIST_DIRECTORIES true "${VORHEL_SDL_ROOT}/sources/libsdl2-ttf-2.*")
-  endif()
-  list(FILTER sdl_source INCLUDE REGEX "/libsdl2-2\\.[^/]*$")
-  list(FILTER ttf_source INCLUDE REGEX "/libsdl2-ttf-2\\.[^/]*$")
-  if(NOT IS_DIRECTORY "${sdl_source}" OR NOT IS_DIRECTORY "${ttf_source}")
-    message(FATAL_ERROR "SDL2: no unpacked sources in ${VORHEL_SDL_ROOT}/sources")
-  endif()
-
-  cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
-  set(jobs $ENV{VORHEL_JOBS})
-  if(NOT jobs)
-    set(jobs ${cores})
-  endif()
-  message(STATUS "SDL2: building ${sdl_source} and ${ttf_source} (once, about a minute)")
-  set(common -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_INSTALL_PREFIX=${vorhel_sdl_prefix}"
-    -DCMAKE_INSTALL_LIBDIR=lib)
-  set(sdl_build "${VORHEL_SDL_ROOT}/build/sdl2")
-  set(ttf_build "${VORHEL_SDL_ROOT}/build/sdl2_ttf")
-  vorhel_sdl_step(sdl2-configure ${CMAKE_COMMAND} -S "${sdl_source}" -B "${sdl_build}" ${common} ${vorhel_sdl_options})
-  vorhel_sdl_step(sdl2-build ${CMAKE_COMMAND} --build "${sdl_build}" -j ${jobs})
-  vorhel_sdl_step(sdl2-install ${CMAKE_COMMAND} --install "${sdl_build}")
-  vorhel_sdl_step(sdl2_ttf-configure ${CMAKE_COMMAND} -S "${ttf_source}" -B "${ttf_build}" ${common}
-    "-DCMAKE_PREFIX_PATH=${vorhel_sdl_prefix}" ${vorhel_sdl_ttf_options})
-  vorhel_sdl_step(sdl2_ttf-build ${CMAKE_COMMAND} --build "${ttf_build}" -j ${jobs})
-  vorhel_sdl_step(sdl2_ttf-install ${CMAKE_COMMAND} --install "${ttf_build}")
-  # SDL leaves out quietly what it finds no headers for; the picker's window
-  # would then behave otherwise (no cursors, no screen sizes from XRandR).
-  file(READ "${vorhel_sdl_prefix}/include/SDL2/SDL_config.h" config)
-  foreach(feature IN ITEMS X11 X11_XCURSOR X11_XDBE X11_XRANDR X11_XSCRNSAVER X11_XSHAPE
-                           X11_SUPPORTS_GENERIC_EVENTS X11_HAS_XKBKEYCODETOKEYSYM OFFSCREEN DUMMY)
-    if(NOT config MATCHES "#define SDL_VIDEO_DRIVER_${feature} 1")
-      message(FATAL_ERROR "SDL2 was built without SDL_VIDEO_DRIVER_${feature}; are the X11 -dev packages "
-        "of scripts/packages-run.txt installed? Its configuration log: ${VORHEL_SDL_ROOT}/logs/sdl2-configure.log")
-    endif()
-  endforeach()
-  get_filename_component(sdl_name "${sdl_source}" NAME)
-  get_filename_component(ttf_name "${ttf_source}" NAME)
-  file(WRITE "${vorhel_sdl_stamp}" "${vorhel_sdl_wanted}\n${sdl_name}\n${ttf_name}\n")
-endfunction()
+set(vorhel_sdl_jobs "$ENV{CMAKE_BUILD_PARALLEL_LEVEL}")
+if(NOT vorhel_sdl_jobs MATCHES "^[1-9][0-9]*$")
+  cmake_host_system_information(RESULT vorhel_sdl_jobs QUERY NUMBER_OF_LOGICAL_CORES)
+endif()
+set(vorhel_sdl_args -G Ninja -DCMAKE_BUILD_TYPE=Release)
+if(CMAKE_CROSSCOMPILING)
+  # The project's toolchain, with the prefix where each library finds the
+  # ones built before it.
+  set(vorhel_sdl_toolchain "${VORHEL_SDL_ROOT}/${vorhel_sdl_platform}/toolchain.cmake")
+  file(CONFIGURE OUTPUT "${vorhel_sdl_toolchain}" CONTENT
+    "include(\"${CMAKE_TOOLCHAIN_FILE}\")\nlist(APPEND CMAKE_FIND_ROOT_PATH \"${vorhel_sdl_prefix}\")\n")
+  file(READ "${CMAKE_TOOLCHAIN_FILE}" vorhel_sdl_toolchain_text)
+  string(SHA256 vorhel_sdl_toolchain_text "${vorhel_sdl_toolchain_text}")
+  list(APPEND vorhel_sdl_args "-DCMAKE_TOOLCHAIN_FILE=${vorhel_sdl_toolchain}"
+    "-DVORHEL_TOOLCHAIN_DIGEST=${vorhel_sdl_toolchain_text}")
+endif()
 
 file(MAKE_DIRECTORY "${VORHEL_SDL_ROOT}")
 file(LOCK "${VORHEL_SDL_ROOT}/lock" GUARD FILE TIMEOUT 1800 RESULT_VARIABLE vorhel_sdl_lock)
 if(NOT vorhel_sdl_lock EQUAL 0)
   message(FATAL_ERROR "SDL2: cannot lock ${VORHEL_SDL_ROOT}/lock: ${vorhel_sdl_lock}")
 endif()
-set(vorhel_sdl_built "")
-if(EXISTS "${vorhel_sdl_stamp}")
-  file(STRINGS "${vorhel_sdl_stamp}" vorhel_sdl_built LIMIT_COUNT 1)
-endif()
-if(NOT vorhel_sdl_built STREQUAL vorhel_sdl_wanted)
-  vorhel_build_sdl()
-endif()
+vorhel_debian_build(ROOT "${VORHEL_SDL_ROOT}" BUILD "${VORHEL_SDL_ROOT}/${vorhel_sdl_platform}/build"
+  PREFIX "${vorhel_sdl_prefix}" JOBS ${vorhel_sdl_jobs} PATCHES "${CMAKE_CURRENT_LIST_DIR}/patches"
+  SOURCES ${vorhel_sdl_sources} PACKAGES ${vorhel_sdl_packages} ARGS ${vorhel_sdl_args})
 file(LOCK "${VORHEL_SDL_ROOT}/lock" RELEASE)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${vorhel_sdl_stamp}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${vorhel_sdl_prefix}/built-with")
 
+# SDL leaves out quietly what it finds no headers for; the picker's window
+# would then behave otherwise (no cursors, no screen sizes from XRandR).
+if(NOT WIN32)
+  file(READ "${vorhel_sdl_prefix}/include/SDL2/SDL_config.h" vorhel_sdl_config)
+  foreach(feature IN ITEMS X11 X11_XCURSOR X11_XDBE X11_XRANDR X11_XSCRNSAVER X11_XSHAPE
+                           X11_SUPPORTS_GENERIC_EVENTS X11_HAS_XKBKEYCODETOKEYSYM OFFSCREEN DUMMY)
+    if(NOT vorhel_sdl_config MATCHES "#define SDL_VIDEO_DRIVER_${feature} 1")
+      message(FATAL_ERROR "SDL2 was built without SDL_VIDEO_DRIVER_${feature}; are the X11 -dev packages "
+        "of scripts/packages-run.txt installed? Its configuration log: ${VORHEL_SDL_ROOT}/logs/libsdl2-configure.log")
+    endif()
+  endforeach()
+endif()
+
+# The prefix is searched as a root of the cross-compiler's too, so that
+# SDL2_ttf finds the FreeType beside it.
+set(vorhel_sdl_find_root "${CMAKE_FIND_ROOT_PATH}")
+list(APPEND CMAKE_FIND_ROOT_PATH "${vorhel_sdl_prefix}")
 find_package(SDL2 CONFIG REQUIRED PATHS "${vorhel_sdl_prefix}" NO_DEFAULT_PATH)
 find_package(SDL2_ttf CONFIG REQUIRED PATHS "${vorhel_sdl_prefix}" NO_DEFAULT_PATH)
+set(CMAKE_FIND_ROOT_PATH "${vorhel_sdl_find_root}")
 
-# Both libraries under their sonames, the names the dynamic loader looks for.
+if(WIN32)
+  # The static SDL2_ttf names neither SDL2 nor, by this name, itself.
+  add_library(SDL2_ttf::SDL2_ttf INTERFACE IMPORTED)
+  target_link_libraries(SDL2_ttf::SDL2_ttf INTERFACE SDL2_ttf::SDL2_ttf-static SDL2::SDL2)
+endif()
+
+# The Linux libraries under their sonames, the names the dynamic loader looks
+# for.
 function(vorhel_install_sdl destination)
   foreach(target IN ITEMS SDL2::SDL2 SDL2_ttf::SDL2_ttf)
     get_target_property(file ${target} IMPORTED_LOCATION_RELEASE)
@@ -143,3 +164,12 @@ function(vorhel_install_sdl destination)
     install(FILES "${file}" DESTINATION "${destination}" RENAME "${soname}")
   endforeach()
 endfunction()
+
+# The licences of what the Windows engine links (FreeType's asks for a
+# mention in what is distributed), for the Windows package.
+set(vorhel_sdl_licences "")
+foreach(vorhel_sdl_package IN LISTS vorhel_sdl_packages)
+  file(STRINGS "${VORHEL_SDL_ROOT}/sources/${vorhel_sdl_package}/unpacked" vorhel_sdl_tree)
+  list(GET vorhel_sdl_tree 1 vorhel_sdl_tree)
+  list(APPEND vorhel_sdl_licences "${VORHEL_SDL_ROOT}/sources/${vorhel_sdl_package}/${vorhel_sdl_tree}/debian/copyright")
+endforeach()
