@@ -103,7 +103,7 @@ public:
 
 private:
   // A rendered part of a text. It serves any draw whose visible columns,
-  // counted from the text's start, lie in [from, to).
+  // counted from the text's start, lie within [from, to).
   struct Entry {
     TextImageRef image;
     int offset = 0; // the image's left edge, from the text's start
@@ -114,10 +114,10 @@ private:
 
   TTF_Font *FontFor(int32_t slot);
   TTF_Font *Open(const std::string &face, const char *purpose);
-  // Renders the characters of `utf8` that reach into columns [skip, skip +
-  // room) counted from the text's start; fills in the entry's image, offset
-  // and coverage.
-  void RenderVisible(TTF_Font *font, const std::string &utf8, bool cut, int64_t skip, int64_t room, Entry &entry);
+  // Renders the characters of `utf8` that reach into the space's columns
+  // [skip, reach), counted from the text's start; fills in the entry's image,
+  // offset and coverage. `cut`: more characters follow that are not laid out.
+  void RenderVisible(TTF_Font *font, const std::string &utf8, bool cut, int64_t skip, int64_t reach, Entry &entry);
   void Trim();
 
   Log *log_ = nullptr;
