@@ -96,6 +96,9 @@ bool FileOfSelectedFont(HDC dc, FontFile *found) {
     std::wstring path(length + 1, L'\0');
     if (SUCCEEDED(local->GetFilePathFromKey(key, key_size, path.data(), length + 1))) {
       path.resize(length);
+      if (path.rfind(L"\\??\\", 0) == 0) {
+        path.erase(0, 4); // an NT path, as Wine gives it: the same file by its plain name
+      }
       found->path = Utf8(path);
       found->index = static_cast<int>(face->GetIndex());
       ok = !found->path.empty();
