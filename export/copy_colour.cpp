@@ -5,6 +5,7 @@
 
 #include "app/texts.h"
 #include "app/window_system.h"
+#include "engine/contract_values.h"
 #include "engine/conversions.h"
 #include "engine/engine.h"
 #include "ui/control_panel.h"
@@ -30,9 +31,9 @@ void CopyColourToClipboard(int32_t form) {
   if (form != kFormHex) {
     return;
   }
-  int32_t red = TruncateToInt32(GUI_GetGUIObjFloatValue(kScrollRed, kPropValue));
-  int32_t green = TruncateToInt32(GUI_GetGUIObjFloatValue(kScrollGreen, kPropValue));
-  int32_t blue = TruncateToInt32(GUI_GetGUIObjFloatValue(kScrollBlue, kPropValue));
+  int32_t red = TruncateToInt32(GUI_GetGUIObjFloatValue(kScrollRed, kPropertyValue));
+  int32_t green = TruncateToInt32(GUI_GetGUIObjFloatValue(kScrollGreen, kPropertyValue));
+  int32_t blue = TruncateToInt32(GUI_GetGUIObjFloatValue(kScrollBlue, kPropertyValue));
   int32_t colour = Tool_ARGB(255, red, green, blue);
 
   uint32_t word = static_cast<uint32_t>(colour);

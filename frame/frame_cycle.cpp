@@ -6,13 +6,12 @@
 
 #include "app/texts.h"
 #include "app/window_system.h"
+#include "engine/contract_values.h"
 #include "engine/conversions.h"
 #include "engine/engine.h"
 #include "ui/control_panel.h"
 
 namespace {
-
-constexpr int32_t kKeyEnter = 13;
 
 struct Readout {
   int32_t scroll_bar;
@@ -42,7 +41,7 @@ char *BuildReadoutText(const char *prefix, int32_t value) {
 } // namespace
 
 int32_t KV2D_CALL OnFrame(void) {
-  InputWin32_KeyUp(kKeyEnter); // nothing follows from Enter either way
+  InputWin32_KeyUp(kVkEnter); // nothing follows from Enter either way
   GUI_OnEven();
   Media_MediaOnEvent();
   return 1;
@@ -63,7 +62,7 @@ int32_t KV2D_CALL OnRender(void) {
 void DrawChannelReadouts(void) {
   int32_t values[3];
   for (int i = 0; i < 3; ++i) {
-    values[i] = TruncateToInt32(GUI_GetGUIObjFloatValue(kReadouts[i].scroll_bar, kPropValue));
+    values[i] = TruncateToInt32(GUI_GetGUIObjFloatValue(kReadouts[i].scroll_bar, kPropertyValue));
   }
   for (int i = 0; i < 3; ++i) {
     char *text = BuildReadoutText(kReadouts[i].prefix, values[i]);

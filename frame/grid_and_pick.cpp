@@ -1,6 +1,7 @@
 // The palette grid, the hover highlight and the pick.
 #include <stdint.h>
 
+#include "engine/contract_values.h"
 #include "engine/engine.h"
 #include "frame/frame_cycle.h"
 #include "frame/swatch_hit_list.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t kKeyLeftButton = 1;
 constexpr double kEdgeTolerance = 0.0000001;
 
 // A white outline: four packings of opaque white, then the quad.
@@ -58,13 +58,13 @@ void DrawGridAndPick(void) {
                       0, 0, 0, 1, 2);
     DrawWhiteOutline(left, top, right, bottom, 2);
 
-    if (InputWin32_GetTheKeyState(kKeyLeftButton) == 1) {
+    if (InputWin32_GetTheKeyState(kVkLeftButton) == 1) {
       int32_t red = Tool_GetR(working.colour);
       int32_t green = Tool_GetG(working.colour);
       int32_t blue = Tool_GetB(working.colour);
-      GUI_SetGUIObjValue_Float(kScrollRed, kPropValue, static_cast<float>(red));
-      GUI_SetGUIObjValue_Float(kScrollGreen, kPropValue, static_cast<float>(green));
-      GUI_SetGUIObjValue_Float(kScrollBlue, kPropValue, static_cast<float>(blue));
+      GUI_SetGUIObjValue_Float(kScrollRed, kPropertyValue, static_cast<float>(red));
+      GUI_SetGUIObjValue_Float(kScrollGreen, kPropertyValue, static_cast<float>(green));
+      GUI_SetGUIObjValue_Float(kScrollBlue, kPropertyValue, static_cast<float>(blue));
     }
   }
 }

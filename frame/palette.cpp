@@ -1,6 +1,7 @@
 // The colour preview and the 7 by 7 swatch palette.
 #include <stdint.h>
 
+#include "engine/contract_values.h"
 #include "engine/conversions.h"
 #include "engine/engine.h"
 #include "frame/frame_cycle.h"
@@ -58,9 +59,9 @@ constexpr SwatchRow kSwatchTable[49] = {
 void DrawPreviewAndPalette(void) {
   SwatchRect working = {0, 0, 0, 0, 0};
 
-  int32_t red = TruncateToInt32(GUI_GetGUIObjFloatValue(kScrollRed, kPropValue));
-  int32_t green = TruncateToInt32(GUI_GetGUIObjFloatValue(kScrollGreen, kPropValue));
-  int32_t blue = TruncateToInt32(GUI_GetGUIObjFloatValue(kScrollBlue, kPropValue));
+  int32_t red = TruncateToInt32(GUI_GetGUIObjFloatValue(kScrollRed, kPropertyValue));
+  int32_t green = TruncateToInt32(GUI_GetGUIObjFloatValue(kScrollGreen, kPropertyValue));
+  int32_t blue = TruncateToInt32(GUI_GetGUIObjFloatValue(kScrollBlue, kPropertyValue));
   int32_t preview = Tool_ARGB(255, red, green, blue);
   Render_Draw2DQuad(16.0f, 16.0f, 499.0f, 499.0f, preview, preview, preview, preview, 0, 0, 0, 0, 0, 1, 0);
 

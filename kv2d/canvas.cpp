@@ -13,21 +13,25 @@ constexpr SDL_Rect kEverywhere{INT_MIN / 4, INT_MIN / 4, INT_MAX / 2, INT_MAX / 
 
 bool Empty(const SDL_Rect &r) { return r.w <= 0 || r.h <= 0; }
 
+// Rectangles are worked out in 64 bits: a corner far out plus a size does
+// not fit 32.
 SDL_Rect Intersect(const SDL_Rect &a, const SDL_Rect &b) {
-  int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  int64_t x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  int64_t x1 = std::min(int64_t{a.x} + a.w, int64_t{b.x} + b.w), y1 = std::min(int64_t{a.y} + a.h, int64_t{b.y} + b.h);
   if (x1 <= x0 || y1 <= y0) {
     return SDL_Rect{0, 0, 0, 0};
   }
-  return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+  return SDL_Rect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(std::min<int64_t>(x1 - x0, INT_MAX)),
+                  static_cast<int>(std::min<int64_t>(y1 - y0, INT_MAX))};
 }
 
 SDL_Rect Union(const SDL_Rect &a, const SDL_Rect &b) {
   if (Empty(a)) return b;
   if (Empty(b)) return a;
   int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-  int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-  return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+  int64_t x1 = std::max(int64_t{a.x} + a.w, int64_t{b.x} + b.w), y1 = std::max(int64_t{a.y} + a.h, int64_t{b.y} + b.h);
+  return SDL_Rect{x0, y0, static_cast<int>(std::min<int64_t>(x1 - x0, INT_MAX)),
+                  static_cast<int>(std::min<int64_t>(y1 - y0, INT_MAX))};
 }
 
 bool SameRect(const SDL_Rect &a, const SDL_Rect &b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
@@ -190,7 +194,7 @@ void Canvas::Clear(int32_t colour) {
   Command c;
   c.kind = Command::Kind::kClear;
   c.clip = kEverywhere;
-  c.colours[0] = colour | static_cast<int32_t>(0xFF000000u); // the background is always opaque
+  c.colours[0] = PackArgb(255, RedOf(colour), GreenOf(colour), BlueOf(colour)); // the background is always opaque
   Add(std::move(c));
 }
 

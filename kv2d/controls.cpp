@@ -50,7 +50,7 @@ void Panel::Clear() {
 float Panel::Value(int32_t id, int32_t property) const {
   for (const Control &c : controls_) {
     if (c.id == id) {
-      return c.kind == ControlKind::kScrollBar && property == kPropValue ? c.value : 0.0f;
+      return c.kind == ControlKind::kScrollBar && property == kPropertyValue ? c.value : 0.0f;
     }
   }
   return 0.0f;
@@ -58,7 +58,7 @@ float Panel::Value(int32_t id, int32_t property) const {
 
 void Panel::SetValue(int32_t id, int32_t property, float value) {
   Control *c = Find(id);
-  if (c != nullptr && c->kind == ControlKind::kScrollBar && property == kPropValue) {
+  if (c != nullptr && c->kind == ControlKind::kScrollBar && property == kPropertyValue) {
     SetScrollValue(*c, value);
   }
 }

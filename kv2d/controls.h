@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/contract_values.h"
 #include "engine/entry_points.h"
 
 namespace kv2d {
@@ -47,8 +48,6 @@ struct Control {
 
 class Panel {
 public:
-  static constexpr int32_t kPropValue = 7;
-  static constexpr int32_t kEventClick = 2;
   static constexpr size_t kMaxPendingClicks = 64;
 
   // Adds a control after the others; one with the same id is replaced in

@@ -77,9 +77,10 @@ bool Engine::Create(const CreateOptions &options) {
   }
   ttf_started_ = true;
 
-  scale_ = std::clamp(options.scale > 0 ? options.scale : platform::DesktopScale(window), 1, 4);
   width_ = std::clamp(options.width > 0 ? options.width : 800, 1, 8192);
   height_ = std::clamp(options.height > 0 ? options.height : 600, 1, 8192);
+  // A scale the caller chose (tests do) is held to what the desktop may ask.
+  scale_ = options.scale > 0 ? std::min(options.scale, 4) : platform::DesktopScale(window, width_, height_);
   int want_w = width_ * scale_, want_h = height_ * scale_;
   int now_w = 0, now_h = 0;
   SDL_GetWindowSize(window, &now_w, &now_h);
@@ -115,7 +116,7 @@ bool Engine::Create(const CreateOptions &options) {
   window_ = window;
   window_id_ = SDL_GetWindowID(window);
   wait_.Attach(window);
-  fonts_.Attach(&log_, scale_);
+  fonts_.Attach(&log_, scale_, width_ * scale_);
   last_surface_ = nullptr;
   quit_ = false;
   frame_wanted_ = true;
@@ -517,9 +518,15 @@ void Engine::DrawQuad(float left, float top, float right, float bottom, const in
 }
 
 void Engine::DrawText(const char *text_gbk, int32_t x, int32_t y, int32_t colour, int32_t slot) {
-  if (!created() || text_gbk == nullptr) return;
+  if (!created() || text_gbk == nullptr || AlphaOf(colour) == 0) return;
+  // In device pixels a position near the integer limits needs more than 32
+  // bits. A text whose line lies wholly above or below the space is not
+  // looked at (no line is four times the text's height).
+  int64_t device_x = int64_t{x} * scale_, device_y = int64_t{y} * scale_;
   SDL_Rect space{0, 0, width_ * scale_, height_ * scale_};
-  canvas_.Text(fonts_.Render(slot, text_gbk, Encoding::kGbk), x * scale_, y * scale_, colour, space);
+  if (device_y >= space.h || device_y <= -int64_t{4} * Fonts::kPixelSize * scale_) return;
+  TextPiece piece = fonts_.Render(slot, text_gbk, SIZE_MAX, Encoding::kGbk, device_x);
+  canvas_.Text(std::move(piece.image), piece.x, static_cast<int>(device_y), colour, space);
 }
 
 void Engine::RenderControls() {
@@ -530,7 +537,7 @@ void Engine::RenderControls() {
     switch (c.kind) {
     case ControlKind::kButton: {
       canvas_.Quad(box, flat(panel_.ShowsHot(c) ? c.paint_hot : c.paint).data(), true, 0, box);
-      if (TextImageRef text = fonts_.Render(c.font_slot, c.text, Encoding::kUtf8)) {
+      if (TextImageRef text = fonts_.Render(c.font_slot, c.text, Encoding::kUtf8, 0).image) {
         int x = box.x + (box.w - text->width()) / 2;
         int y = box.y + (box.h - text->height()) / 2;
         canvas_.Text(text, x, y, c.ink, box);
@@ -543,8 +550,8 @@ void Engine::RenderControls() {
       break;
     case ControlKind::kLabel:
       canvas_.Quad(box, flat(c.paint).data(), true, 0, box);
-      if (TextImageRef text = fonts_.Render(c.font_slot, c.text, Encoding::kUtf8)) {
-        canvas_.Text(text, box.x, box.y + (box.h - text->height()) / 2, c.ink, box);
+      if (TextPiece text = fonts_.Render(c.font_slot, c.text, Encoding::kUtf8, box.x); text.image) {
+        canvas_.Text(text.image, text.x, box.y + (box.h - text.image->height()) / 2, c.ink, box);
       }
       break;
     }

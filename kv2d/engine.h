@@ -96,6 +96,7 @@ public:
   std::optional<int32_t> focused() const { return panel_.focused(); }
 
   SDL_Window *window() const { return window_; }
+  const Fonts &fonts() const { return fonts_; }
   int scale() const { return scale_; }
   const FrameStats &stats() const { return stats_; }
 

@@ -3,21 +3,21 @@
 namespace kv2d {
 
 int VirtualKeyOfKey(SDL_Keycode key) {
-  if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
-  if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
-  if (key >= SDLK_F1 && key <= SDLK_F12) return 0x70 + (key - SDLK_F1);
+  if (key >= SDLK_a && key <= SDLK_z) return kVkLetterA + (key - SDLK_a);
+  if (key >= SDLK_0 && key <= SDLK_9) return kVkDigit0 + (key - SDLK_0);
+  if (key >= SDLK_F1 && key <= SDLK_F12) return kVkF1 + (key - SDLK_F1);
   switch (key) {
-  case SDLK_BACKSPACE: return 0x08;
+  case SDLK_BACKSPACE: return kVkBackspace;
   case SDLK_TAB: return kVkTab;
   case SDLK_RETURN:
   case SDLK_KP_ENTER: return kVkEnter;
   case SDLK_LSHIFT:
   case SDLK_RSHIFT: return kVkShift;
   case SDLK_LCTRL:
-  case SDLK_RCTRL: return 0x11;
+  case SDLK_RCTRL: return kVkControl;
   case SDLK_LALT:
-  case SDLK_RALT: return 0x12;
-  case SDLK_PAUSE: return 0x13;
+  case SDLK_RALT: return kVkAlt;
+  case SDLK_PAUSE: return kVkPause;
   case SDLK_ESCAPE: return kVkEscape;
   case SDLK_SPACE: return kVkSpace;
   case SDLK_PAGEUP: return kVkPageUp;
@@ -28,8 +28,8 @@ int VirtualKeyOfKey(SDL_Keycode key) {
   case SDLK_UP: return kVkUp;
   case SDLK_RIGHT: return kVkRight;
   case SDLK_DOWN: return kVkDown;
-  case SDLK_INSERT: return 0x2D;
-  case SDLK_DELETE: return 0x2E;
+  case SDLK_INSERT: return kVkInsert;
+  case SDLK_DELETE: return kVkDelete;
   default: return 0;
   }
 }
@@ -39,8 +39,8 @@ int VirtualKeyOfButton(uint8_t button) {
   case SDL_BUTTON_LEFT: return kVkLeftButton;
   case SDL_BUTTON_RIGHT: return kVkRightButton;
   case SDL_BUTTON_MIDDLE: return kVkMiddleButton;
-  case SDL_BUTTON_X1: return 0x05;
-  case SDL_BUTTON_X2: return 0x06;
+  case SDL_BUTTON_X1: return kVkExtraButton1;
+  case SDL_BUTTON_X2: return kVkExtraButton2;
   default: return 0;
   }
 }
@@ -60,8 +60,8 @@ void Input::Release(int vk) {
 }
 
 void Input::ForgetKeys() {
-  for (int vk = 0; vk < 256; ++vk) {
-    bool mouse = vk == kVkLeftButton || vk == kVkRightButton || vk == kVkMiddleButton || vk == 0x05 || vk == 0x06;
+  for (int vk = 0; vk < kVkCount; ++vk) {
+    bool mouse = vk == kVkLeftButton || vk == kVkRightButton || vk == kVkMiddleButton || vk == kVkExtraButton1 || vk == kVkExtraButton2;
     if (!mouse) held_[static_cast<size_t>(vk)] = false;
   }
 }

@@ -1,5 +1,5 @@
-// Keyboard and mouse state as the program asks for it: by Windows virtual-key
-// codes, tracked from SDL events.
+// Keyboard and mouse state as the program asks for it: by virtual-key code
+// (engine/contract_values.h), tracked from SDL events.
 #pragma once
 
 #include <SDL.h>
@@ -7,27 +7,9 @@
 #include <array>
 #include <cstdint>
 
-namespace kv2d {
+#include "engine/contract_values.h"
 
-// Virtual-key codes the program may ask about.
-enum VirtualKey : int {
-  kVkLeftButton = 1,
-  kVkRightButton = 2,
-  kVkMiddleButton = 4,
-  kVkTab = 0x09,
-  kVkEnter = 13,
-  kVkShift = 0x10,
-  kVkEscape = 27,
-  kVkSpace = 0x20,
-  kVkPageUp = 0x21,
-  kVkPageDown = 0x22,
-  kVkEnd = 0x23,
-  kVkHome = 0x24,
-  kVkLeft = 0x25,
-  kVkUp = 0x26,
-  kVkRight = 0x27,
-  kVkDown = 0x28,
-};
+namespace kv2d {
 
 // The virtual-key code of an SDL key or mouse button; 0 when it has none.
 int VirtualKeyOfKey(SDL_Keycode key);
@@ -57,10 +39,10 @@ public:
   float x = 0.0f, y = 0.0f;
 
 private:
-  static bool Valid(int vk) { return vk > 0 && vk < 256; }
-  std::array<bool, 256> held_{};
-  std::array<bool, 256> pressed_{};
-  std::array<bool, 256> released_{};
+  static bool Valid(int vk) { return vk > 0 && vk < kVkCount; }
+  std::array<bool, kVkCount> held_{};
+  std::array<bool, kVkCount> pressed_{};
+  std::array<bool, kVkCount> released_{};
 };
 
 } // namespace kv2d

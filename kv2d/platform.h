@@ -24,8 +24,10 @@ extern const char *const kName;
 SDL_Window *AdoptWindow(uint32_t handle, std::string *why);
 void ReleaseWindow(SDL_Window *window);
 
-// Device pixels per drawing pixel, as the desktop asks (1 at least).
-int DesktopScale(SDL_Window *window);
+// Device pixels per drawing pixel, as the desktop asks (1 at least), for a
+// drawing space of width by height: never so large that the window would
+// not fit the screen's work area.
+int DesktopScale(SDL_Window *window, int width, int height);
 
 // Readies fresh window memory before the first frame touches it.
 void PrepareSurface(const SDL_Surface *surface);

@@ -2,8 +2,6 @@
 
 #include <X11/Xlib.h>
 
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace linux_desktop {
@@ -12,15 +10,37 @@ namespace {
 
 constexpr char kDpiResource[] = "Xft.dpi";
 constexpr double kBaseDpi = 96.0;
-// Beyond this a value is taken for a mistake rather than a display.
-constexpr int kLargestScale = 8;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The value of the Xft.dpi line, or 0 when there is none that reads as a
-// positive number. The last such line wins, as with the resource manager.
+// The plain decimal number that [p, end) is (digits, and a point with more
+// digits), or -1 when it is anything else: no sign, exponent, hexadecimal,
+// infinity or NaN, and no dependence on the locale's decimal point.
+double DecimalOf(const char *p, const char *end) {
+  double value = 0, unit = 1;
+  bool digits = false, point = false;
+  for (; p < end; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      digits = true;
+      if (point) {
+        unit /= 10;
+        value += (*p - '0') * unit;
+      } else {
+        value = value * 10 + (*p - '0'); // a very long number becomes infinite, which is past any range
+      }
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      return -1;
+    }
+  }
+  return digits ? value : -1;
+}
+
+// The value of the Xft.dpi line, or -1 when there is none that reads as a
+// number. The last such line wins, as with the resource manager.
 double DpiOf(const char *resources) {
-  double dpi = 0;
+  double dpi = -1;
   const size_t name_length = strlen(kDpiResource);
   for (const char *line = resources; *line != '\0';) {
     const char *end = strchr(line, '\n');
@@ -37,13 +57,16 @@ double DpiOf(const char *resources) {
         ++p;
       }
       if (p < end && *p == ':') {
-        char *number_end = nullptr;
-        double value = strtod(p + 1, &number_end);
-        const char *rest = number_end;
-        while (rest < end && IsBlank(*rest)) {
-          ++rest;
+        ++p;
+        const char *last = end;
+        while (p < last && IsBlank(*p)) {
+          ++p;
         }
-        if (number_end != p + 1 && rest == end && std::isfinite(value) && value > 0) {
+        while (last > p && IsBlank(last[-1])) {
+          --last;
+        }
+        double value = DecimalOf(p, last);
+        if (value >= 0) {
           dpi = value;
         }
       }
@@ -59,18 +82,28 @@ int ScaleFromResources(const char *resources) {
   if (resources == nullptr) {
     return 1;
   }
-  double dpi = DpiOf(resources);
-  if (dpi <= 0) {
+  double scale = DpiOf(resources) / kBaseDpi;
+  // Past the range (infinity included) the value is ignored; within it, it
+  // rounds to a whole number, half up.
+  if (!(scale >= 0) || scale >= kLargestScale + 0.5) {
     return 1;
   }
-  long scale = std::lround(dpi / kBaseDpi);
-  if (scale < 1) {
-    return 1;
-  }
-  return scale > kLargestScale ? kLargestScale : static_cast<int>(scale);
+  int whole = static_cast<int>(scale + 0.5);
+  return whole < 1 ? 1 : whole;
 }
 
-int ReadDesktopScale(_XDisplay *display) {
+int FittingScale(int scale, int width, int height, int work_width, int work_height) {
+  auto fits = [&](int s) {
+    return (work_width <= 0 || static_cast<long long>(width) * s <= work_width) &&
+           (work_height <= 0 || static_cast<long long>(height) * s <= work_height);
+  };
+  while (scale > 1 && !fits(scale)) {
+    --scale;
+  }
+  return scale < 1 ? 1 : scale;
+}
+
+int ReadDesktopScale(_XDisplay *display, int width, int height, int work_width, int work_height) {
   Display *own = nullptr;
   if (display == nullptr) {
     own = XOpenDisplay(nullptr);
@@ -83,7 +116,7 @@ int ReadDesktopScale(_XDisplay *display) {
   if (own != nullptr) {
     XCloseDisplay(own);
   }
-  return scale;
+  return FittingScale(scale, width, height, work_width, work_height);
 }
 
 } // namespace linux_desktop

@@ -1,8 +1,9 @@
 #include "linux_desktop/font_choices.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <stdio.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +17,10 @@ namespace linux_desktop {
 
 namespace {
 
-constexpr char kHeader[] = "vorhel font choices 1";
+constexpr char kHeader[] = "vorhel font choices 2";
+
+// The file is a few kilobytes; a file larger than this is not ours.
+constexpr size_t kMostBytes = 1 << 20;
 
 // The variables that send fontconfig to other configuration.
 constexpr const char *kVariables[] = {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"};
@@ -55,16 +59,20 @@ std::string CacheFile() {
   return "";
 }
 
-// A file's or directory's state as far as a change to it matters; "-" when
-// it is not there.
+// A file's or directory's state as far as a change to it matters: its kind
+// (f a regular file, d a directory, o anything else), time of change and
+// size; "-" when it is not there.
 std::string StateOf(const std::string &path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
     return "-";
   }
-  return std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + ":" +
+  const char *kind = S_ISREG(info.st_mode) ? "f:" : S_ISDIR(info.st_mode) ? "d:" : "o:";
+  return kind + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + ":" +
          std::to_string(info.st_size);
 }
+
+bool IsRegularFileState(const std::string &state) { return state.rfind("f:", 0) == 0; }
 
 std::vector<std::string> CurrentVariables() {
   std::vector<std::string> variables;
@@ -79,31 +87,28 @@ std::string CurrentVersion() { return std::to_string(FcGetVersion()); }
 
 bool HoldsNewline(const std::string &text) { return text.find('\n') != std::string::npos; }
 
-std::optional<Record> Read(const std::string &file) {
-  FILE *in = fopen(file.c_str(), "re");
-  if (in == nullptr) {
-    return std::nullopt;
-  }
+// The record a file's text holds, if the text is whole and sound. A choice
+// counts only when its font file is itself stamped, as a regular file: a
+// remembered path is opened by whoever asks for the font.
+std::optional<Record> Parse(std::string_view text) {
   Record record;
   bool whole = false;
-  char *line = nullptr;
-  size_t capacity = 0;
-  ssize_t length;
   int number = 0;
-  while ((length = getline(&line, &capacity, in)) > 0) {
-    std::string text(line, static_cast<size_t>(length));
-    if (text.back() != '\n') {
+  while (!text.empty()) {
+    size_t newline = text.find('\n');
+    if (newline == std::string_view::npos) {
       break; // cut short
     }
-    text.pop_back();
+    std::string line(text.substr(0, newline));
+    text.remove_prefix(newline + 1);
     ++number;
     if (number == 1) {
-      if (text != kHeader) break;
+      if (line != kHeader) break;
       continue;
     }
-    size_t space = text.find(' ');
-    std::string kind = text.substr(0, space);
-    std::string rest = space == std::string::npos ? "" : text.substr(space + 1);
+    size_t space = line.find(' ');
+    std::string kind = line.substr(0, space);
+    std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
     if (kind == "version") {
       record.version = rest;
     } else if (kind == "variable") {
@@ -121,9 +126,12 @@ std::optional<Record> Read(const std::string &file) {
       size_t c = b == std::string::npos ? b : rest.find(' ', b + 1);
       if (c == std::string::npos) break;
       choice.face_hex = rest.substr(0, a);
+      // The face's index within its file: named instances of variable fonts
+      // count in the upper bits, so any int fontconfig gives is one.
+      errno = 0;
       char *end = nullptr;
       long index = strtol(rest.c_str() + a + 1, &end, 10);
-      if (end != rest.c_str() + b || index < 0 || index > 0xFFFF) break;
+      if (end != rest.c_str() + b || errno != 0 || index < 0 || index > INT_MAX) break;
       choice.font.index = static_cast<int>(index);
       std::string has_cjk = rest.substr(b + 1, c - b - 1);
       if (has_cjk != "0" && has_cjk != "1") break;
@@ -132,18 +140,80 @@ std::optional<Record> Read(const std::string &file) {
       if (choice.font.path.empty() || choice.font.path[0] != '/') break;
       record.choices.push_back(std::move(choice));
     } else if (kind == "end") {
-      whole = true;
+      whole = text.empty();
       break;
     } else {
       break;
     }
   }
-  free(line);
-  fclose(in);
   if (!whole || record.stamps.empty()) {
     return std::nullopt;
   }
+  for (const Choice &choice : record.choices) {
+    bool stamped = false;
+    for (const auto &[path, state] : record.stamps) {
+      stamped = stamped || (path == choice.font.path && IsRegularFileState(state));
+    }
+    if (!stamped) {
+      return std::nullopt;
+    }
+  }
   return record;
+}
+
+std::string Format(const Record &record) {
+  std::string text = std::string(kHeader) + "\nversion " + record.version + "\n";
+  for (const std::string &variable : record.variables) {
+    text += "variable " + variable + "\n";
+  }
+  for (const auto &[path, state] : record.stamps) {
+    text += "stamp " + state + " " + path + "\n";
+  }
+  for (const Choice &choice : record.choices) {
+    text += "choice " + choice.face_hex + " " + std::to_string(choice.font.index) + " " +
+            (choice.font.has_cjk ? "1" : "0") + " " + choice.font.path + "\n";
+  }
+  return text + "end\n";
+}
+
+// The file's text, if it is a regular file of a sound size. Whatever else
+// takes its place (a FIFO, a device, a link to one) is not waited on or
+// read: the open does not block, and only a regular file is read.
+std::optional<std::string> ReadFile(const std::string &file) {
+  int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    return std::nullopt;
+  }
+  struct stat info {};
+  std::string text;
+  bool sound = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<size_t>(info.st_size) <= kMostBytes;
+  if (sound) {
+    text.resize(static_cast<size_t>(info.st_size) + 1); // one more byte shows a file that grew meanwhile
+    size_t done = 0;
+    while (done < text.size()) {
+      ssize_t n = read(fd, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
+      if (n <= 0) {
+        sound = n == 0;
+        break;
+      }
+      done += static_cast<size_t>(n);
+    }
+    sound = sound && done <= static_cast<size_t>(info.st_size);
+    text.resize(done);
+  }
+  close(fd);
+  if (!sound) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+std::optional<Record> Read(const std::string &file) {
+  std::optional<std::string> text = ReadFile(file);
+  return text ? Parse(*text) : std::nullopt;
 }
 
 // Whether fontconfig would still answer as it did: same library, same
@@ -241,34 +311,41 @@ bool MakeDirectories(const std::string &path) {
   }
 }
 
-void Write(const std::string &file, const Record &record) {
+// Writes the record unless the reader would refuse what is written.
+bool Write(const std::string &file, const Record &record) {
+  std::string text = Format(record);
+  if (text.size() > kMostBytes || !Parse(text)) {
+    return false;
+  }
   std::string directory = Parent(file);
   if (!MakeDirectories(directory)) {
-    return;
+    return false;
   }
   // Another process may write at the same time: each writes a file of its
   // own and renames it into place, so a reader sees one whole file or another.
+  // A file of the same name left behind by a process that ended is replaced.
   std::string temporary = file + "." + std::to_string(getpid()) + ".new";
-  FILE *out = fopen(temporary.c_str(), "we");
-  if (out == nullptr) {
-    return;
+  unlink(temporary.c_str());
+  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    return false;
   }
-  fprintf(out, "%s\nversion %s\n", kHeader, record.version.c_str());
-  for (const std::string &variable : record.variables) {
-    fprintf(out, "variable %s\n", variable.c_str());
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      break;
+    }
+    done += static_cast<size_t>(n);
   }
-  for (const auto &[path, state] : record.stamps) {
-    fprintf(out, "stamp %s %s\n", state.c_str(), path.c_str());
-  }
-  for (const Choice &choice : record.choices) {
-    fprintf(out, "choice %s %d %d %s\n", choice.face_hex.c_str(), choice.font.index, choice.font.has_cjk ? 1 : 0,
-            choice.font.path.c_str());
-  }
-  fprintf(out, "end\n");
-  bool written = ferror(out) == 0;
-  if (fclose(out) != 0 || !written || rename(temporary.c_str(), file.c_str()) != 0) {
+  if (close(fd) != 0 || done != text.size() || rename(temporary.c_str(), file.c_str()) != 0) {
     unlink(temporary.c_str());
+    return false;
   }
+  return true;
 }
 
 } // namespace
@@ -292,7 +369,8 @@ std::optional<FontFace> RememberedFontChoice(std::string_view face) {
 }
 
 void RememberFontChoice(std::string_view face, const FontFace &font) {
-  if (font.path.empty() || HoldsNewline(font.path)) {
+  // Only a regular file is remembered: the reader trusts nothing else.
+  if (font.path.empty() || font.path[0] != '/' || HoldsNewline(font.path) || !IsRegularFileState(StateOf(font.path))) {
     return;
   }
   std::string file = CacheFile();
@@ -321,8 +399,9 @@ void RememberFontChoice(std::string_view face, const FontFace &font) {
     record.stamps.emplace_back(path, StateOf(path));
   }
   record.choices = std::move(choices);
-  Write(file, record);
-  memory.record = std::move(record);
+  if (Write(file, record)) {
+    memory.record = std::move(record);
+  }
 }
 
 } // namespace linux_desktop

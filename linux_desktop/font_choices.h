@@ -5,8 +5,11 @@
 // Kept in $XDG_CACHE_HOME/vorhel-colour-picker/font-choices (or under
 // ~/.cache) with the state of every file and directory fontconfig's answer
 // depends on; a remembered choice counts only while none of them has
-// changed, with the same fontconfig and the same FONTCONFIG_* variables.
-// For one thread.
+// changed, with the same fontconfig and the same FONTCONFIG_* variables, and
+// only when its font file is itself stamped as a regular file. Only a regular
+// file of at most a megabyte is read as the cache (whatever else stands in
+// its place is neither waited on nor read), and nothing is written that
+// would not be read back. For one thread.
 #pragma once
 
 #include <optional>

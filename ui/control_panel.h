@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include "engine/contract_values.h"
 #include "engine/entry_points.h"
 
 // Control ids.
@@ -14,10 +15,6 @@ inline constexpr int32_t kLabelHint = 107;
 inline constexpr int32_t kButtonLearnMore = 108;
 inline constexpr int32_t kButtonCopy = 109;
 
-// A control's current value (the channel value of a scroll bar), a float.
-inline constexpr int32_t kPropValue = 7;
-// The GUI event of a click on a control.
-inline constexpr int32_t kEventClick = 2;
 // The engine font slot that every text names.
 inline constexpr int32_t kFontMain = 100;
 

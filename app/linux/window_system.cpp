@@ -132,7 +132,13 @@ void StartWindowSystem(void) {
     video_ready = false;
   }
   if (video_ready && strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
-    desktop_scale = linux_desktop::ReadDesktopScale(nullptr);
+    // As the engine reads it, for a window that fits the screen's work area.
+    SDL_Rect work{};
+    if (SDL_GetDisplayUsableBounds(0, &work) != 0) {
+      work = SDL_Rect{};
+    }
+    desktop_scale =
+        linux_desktop::ReadDesktopScale(nullptr, kMainWindowWidth, kMainWindowHeight, work.w, work.h);
   }
   // The picker takes nothing dropped on it, so its windows must not tell
   // drag sources that they would (SDL marks every new window so otherwise).

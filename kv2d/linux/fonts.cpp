@@ -117,13 +117,20 @@ int SDLCALL FontFileClose(SDL_RWops *rw) {
 } // namespace
 
 SDL_RWops *OpenFontFile(const std::string &path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file is read, and the open does not wait on whatever
+  // else may stand at the path (a FIFO would hold up the start for ever).
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     SDL_SetError("%s", std::strerror(errno));
     return nullptr;
   }
   struct stat info {};
-  SDL_RWops *rw = fstat(fd, &info) == 0 ? SDL_AllocRW() : nullptr;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    SDL_SetError("not a regular file");
+    close(fd);
+    return nullptr;
+  }
+  SDL_RWops *rw = SDL_AllocRW();
   if (rw == nullptr) {
     close(fd);
     return nullptr;

@@ -27,12 +27,18 @@ SDL_Window *AdoptWindow(uint32_t handle, std::string *why) {
 // The window is the program's, and so is SDL.
 void ReleaseWindow(SDL_Window *) {}
 
-// The desktop's scale, from the X display the window lives on; 1 without X.
-int DesktopScale(SDL_Window *window) {
+// The desktop's scale, from the X display the window lives on, as the
+// program's window system reads it; 1 without X.
+int DesktopScale(SDL_Window *window, int width, int height) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-    return linux_desktop::ReadDesktopScale(info.info.x11.display);
+    SDL_Rect work{};
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &work) != 0) {
+      work = SDL_Rect{};
+    }
+    return linux_desktop::ReadDesktopScale(info.info.x11.display, width, height, work.w, work.h);
   }
   return 1;
 }

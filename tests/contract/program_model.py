@@ -4,6 +4,7 @@ copy. Each builder returns trace lines as the recording engine writes them,
 with its own packing of colours (see tests/recorder/recorder.h), so a test
 compares them with a trace as they stand."""
 
+from contract_values import EVENT_CLICK, PROPERTY_VALUE, VK_ENTER, VK_LEFT_BUTTON
 from recorded_run import PLACE, call_line, f32
 from palette import SWATCH_COLOURS
 
@@ -12,7 +13,7 @@ INT32_MAX, INT32_MIN = 2**31 - 1, -2**31
 BUTTON_CLOSE, SCROLL_RED, SCROLL_GREEN, SCROLL_BLUE = 100, 102, 104, 106
 LABEL_HINT, BUTTON_LEARN_MORE, BUTTON_COPY = 107, 108, 109
 CHANNELS = (SCROLL_RED, SCROLL_GREEN, SCROLL_BLUE)
-PROP_VALUE, EVENT_CLICK, FONT_MAIN = 7, 2, 100
+FONT_MAIN = 100
 
 TITLE = "Vorhel颜色选择器   by Vorhel Software Lab"
 ENGINE_TEXT = "通过澄码调用New Pexo 2D"
@@ -145,14 +146,14 @@ def panel_lines(on_close, on_learn_more, on_copy):
 
 def frame_routine_lines(clicks=(), key_up=0):
     """OnFrame; clicks: the lines of each handler that its GUI_OnEven runs."""
-    lines = ["enter frame", call_line("InputWin32_KeyUp", 13, result=key_up), "GUI_OnEven"]
+    lines = ["enter frame", call_line("InputWin32_KeyUp", VK_ENTER, result=key_up), "GUI_OnEven"]
     for click in clicks:
         lines += click
     return lines + ["Media_MediaOnEvent", "leave frame -> 1"]
 
 
 def value_reads(values):
-    return [call_line("GUI_GetGUIObjFloatValue", id, PROP_VALUE, result=float(values.get(id, 0.0)))
+    return [call_line("GUI_GetGUIObjFloatValue", id, PROPERTY_VALUE, result=float(values.get(id, 0.0)))
             for id in CHANNELS]
 
 
@@ -202,12 +203,12 @@ def render_lines(values, mouse=None, key_state=0):
         colour = pack(255, *s.colour)
         lines.append(quad(*s.hover_square, [colour] * 4, 1, 2))
         lines += white_outline(*s.hover_square, 2)
-        lines.append(call_line("InputWin32_GetTheKeyState", 1, result=key_state))
+        lines.append(call_line("InputWin32_GetTheKeyState", VK_LEFT_BUTTON, result=key_state))
         if key_state == 1:
             lines += [call_line(name, colour, result=channel)
                       for name, channel in zip(("Tool_GetR", "Tool_GetG", "Tool_GetB"), s.colour)]
             for id, channel in zip(CHANNELS, s.colour):
-                lines.append(call_line("GUI_SetGUIObjValue_Float", id, PROP_VALUE, float(channel)))
+                lines.append(call_line("GUI_SetGUIObjValue_Float", id, PROPERTY_VALUE, float(channel)))
                 values[id] = float(channel)
     lines += ["Render_EndScene", "leave render -> 1"]
     return lines, values

@@ -3,6 +3,7 @@ key-state queries, and the values the bars end with, shown in the next pass."""
 
 import unittest
 
+from contract_values import PROPERTY_VALUE, VK_LEFT_BUTTON
 from program_model import CHANNELS, SWATCHES, pack, readout_text
 from recorded_run import RecordedRun
 
@@ -47,7 +48,7 @@ class HitTestTest(unittest.TestCase):
             frame = 2 * n - 1
             lines += [f"frame {frame} value {id} {START}" for id in CHANNELS]
             lines.append(f"frame {frame} mouse " + ("none" if mouse is None else f"{mouse[0]} {mouse[1]}"))
-            lines.append(f"frame {frame} key 1 {key}")
+            lines.append(f"frame {frame} key {VK_LEFT_BUTTON} {key}")
             lines.append(f"frame {frame + 1} mouse none")
         with RecordedRun("\n".join(lines)) as run:
             run.wait()
@@ -68,11 +69,11 @@ class HitTestTest(unittest.TestCase):
                     self.assertEqual(fill.args[:4], outline.args[:4])
                     self.assertEqual((pack(255, 255, 255, 255),) * 4 + (0, 0, 0, 0, 0, 0, 2), outline.args[4:])
                 queries = [c for c in calls if c.name == "InputWin32_GetTheKeyState"]
-                self.assertEqual([(1,)] * len(hovered), [q.args for q in queries])
+                self.assertEqual([(VK_LEFT_BUTTON,)] * len(hovered), [q.args for q in queries])
 
                 writes = [c.args for c in calls if c.name == "GUI_SetGUIObjValue_Float"]
                 picked = [SWATCHES[h - 1].colour for h in hovered] if key == 1 else []
-                self.assertEqual([(id, 7, float(v)) for colour in picked for id, v in zip(CHANNELS, colour)],
+                self.assertEqual([(id, PROPERTY_VALUE, float(v)) for colour in picked for id, v in zip(CHANNELS, colour)],
                                  writes)
 
                 shown = self.trace.calls("Render_RenderFont", frame=frame + 1)

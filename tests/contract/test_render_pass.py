@@ -3,6 +3,7 @@ grid, and how channel values become integers."""
 
 import unittest
 
+from contract_values import VK_LEFT_BUTTON
 from program_model import (CHANNELS, INT32_MAX, INT32_MIN, SWATCHES, frame_routine_lines, pack, readout_text,
                            render_lines)
 from recorded_run import RecordedRun, f32
@@ -117,7 +118,7 @@ class PaletteTest(unittest.TestCase):
     def test_every_list_entry_by_hovering_and_picking_it(self):
         # Frame n hovers the centre of swatch n with the button down; what it
         # picks shows in the readouts and the preview of frame n + 1.
-        lines = [f"frames {len(SWATCHES) + 1}", "frame 1 key 1 1"]
+        lines = [f"frames {len(SWATCHES) + 1}", f"frame 1 key {VK_LEFT_BUTTON} 1"]
         for s in SWATCHES:
             lines.append(f"frame {s.number} mouse {s.left + 20} {s.top + 20}")
         lines.append(f"frame {len(SWATCHES) + 1} mouse none")

@@ -4,20 +4,21 @@ copy, close."""
 import os
 import unittest
 
+from contract_values import VK_ENTER, VK_LEFT_BUTTON
 from program_model import (FONT_LINE, copy_click_lines, creation_line, frame_routine_lines, panel_lines,
                            render_lines)
 from recorded_run import RecordedRun, box, call_line, f32
 
-SESSION = """
+SESSION = f"""
 frames 20
 frame 1 mouse 530 240     # over entry 1, button up
-frame 2 key 1 1           # button down: entry 1 is picked
-frame 3 key 1 0
+frame 2 key {VK_LEFT_BUTTON} 1           # button down: entry 1 is picked
+frame 3 key {VK_LEFT_BUTTON} 0
 frame 3 mouse 100 100     # over the preview
 frame 4 value 104 200.5   # the user drags the green bar
 frame 5 value 104 64.25
-frame 5 keyup 13 1        # Enter released: nothing follows
-frame 6 keyup 13 0
+frame 5 keyup {VK_ENTER} 1        # Enter released: nothing follows
+frame 6 keyup {VK_ENTER} 0
 frame 6 click 109         # copy
 frame 7 hold              # the clipboard is read from outside
 frame 8 click 100         # close
@@ -63,7 +64,7 @@ class SessionTest(unittest.TestCase):
         expected += frame(5, key_up=1)
         expected += frame(6, clicks=[copy_click_lines(values)])
         expected += frame(7, extra=["hold 7"])
-        expected += ["frame 8", "enter frame", call_line("InputWin32_KeyUp", 13, result=0), "GUI_OnEven",
+        expected += ["frame 8", "enter frame", call_line("InputWin32_KeyUp", VK_ENTER, result=0), "GUI_OnEven",
                      "enter click 100", "System_KV2DStop"]
 
         self.assertEqual(expected, [line for line in trace.lines if not line.startswith("window ")])

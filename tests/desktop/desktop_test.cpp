@@ -59,22 +59,59 @@ TEST(DesktopScale, ComesFromXftDpi) {
       {"Xft.dpi:\t192\n", 2},
       {"Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n", 2},
       {"Xft.dpi: 288", 3},
+      {"Xft.dpi:\t384 \n", 4},
       {"Xft.dpi:\t96.0\n", 1},
       {"Xft.dpi:\t120\n", 1},  // 1.25 rounds down
       {"Xft.dpi:\t144\n", 2},  // 1.5 rounds up
+      {"Xft.dpi:\t431.9\n", 4}, // the largest the desktop may ask for
       {"Xft.dpi:\t48\n", 1},   // never below 1
       {"Xft.dpi:\t0\n", 1},
+      {"Xft.dpi:\t.5\n", 1},
+      // Past the range: ignored, not cut down.
+      {"Xft.dpi:\t432\n", 1},
+      {"Xft.dpi:\t768\n", 1},
+      {"Xft.dpi:\t1000000000\n", 1},
+      {"Xft.dpi:\t1000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000\n",
+       1},
+      // Only plain decimal numbers are read.
+      {"Xft.dpi:\t0x180\n", 1},
+      {"Xft.dpi:\t1e9\n", 1},
+      {"Xft.dpi:\t1e300\n", 1},
+      {"Xft.dpi:\t1.92e2\n", 1},
+      {"Xft.dpi:\t+192\n", 1},
       {"Xft.dpi:\t-192\n", 1},
+      {"Xft.dpi:\tinf\n", 1},
+      {"Xft.dpi:\tnan\n", 1},
       {"Xft.dpi:\tlarge\n", 1},
       {"Xft.dpi:\t192 dpi\n", 1},
-      {"Xft.dpi:\tnan\n", 1},
-      {"Xft.dpi:\t1e9\n", 8},  // an absurd value is capped
+      {"Xft.dpi:\t1.9.2\n", 1},
+      {"Xft.dpi:\t.\n", 1},
+      {"Xft.dpi:\t\n", 1},
       {"Xft.dpix:\t192\n", 1},
       {"Xft.dpi\t192\n", 1},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(linux_desktop::ScaleFromResources(c.resources), c.scale)
         << "for " << (c.resources == nullptr ? "null" : testing::PrintToString(std::string(c.resources)));
+  }
+}
+
+TEST(DesktopScale, NeverMakesTheWindowLargerThanTheWorkArea) {
+  struct Case {
+    int scale, work_width, work_height, fitting;
+  };
+  const Case cases[] = {
+      {1, 1920, 1080, 1}, {2, 3840, 2160, 2}, {4, 3840, 2160, 3}, // 3200 by 2400 would not fit; 2400 by 1800 does
+      {2, 1920, 1080, 1}, {2, 1600, 1200, 2}, {2, 1599, 1200, 1}, {2, 1600, 1199, 1},
+      {3, 1024, 768, 1},  {1, 640, 480, 1},                        // never below 1
+      {4, 0, 0, 4},                                                // no work area known
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(linux_desktop::FittingScale(c.scale, 800, 600, c.work_width, c.work_height), c.fitting)
+        << "scale " << c.scale << " in " << c.work_width << "x" << c.work_height;
   }
 }
 

@@ -6,7 +6,13 @@
 //     remembered <0|1>          whether this answer is one of them
 //     fontconfig-started <0|1>  whether fontconfig read its font caches
 //     font <has-cjk> <index> <path>
+//
+//   font_choice_probe --remember FACE INDEX PATH
+//     remembers PATH (a Chinese font) and face INDEX for FACE, as if
+//     fontconfig had answered so
+#include <fontconfig/fontconfig.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "linux_desktop/cjk_font.h"
@@ -34,8 +40,19 @@ bool FontconfigStarted(void) {
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc == 5 && strcmp(argv[1], "--remember") == 0) {
+    if (!FcInit()) {
+      return 1;
+    }
+    linux_desktop::FontFace font;
+    font.path = argv[4];
+    font.index = atoi(argv[3]);
+    font.has_cjk = true;
+    linux_desktop::RememberFontChoice(argv[2], font);
+    return 0;
+  }
   if (argc != 2) {
-    fprintf(stderr, "usage: %s FACE\n", argv[0]);
+    fprintf(stderr, "usage: %s FACE | --remember FACE INDEX PATH\n", argv[0]);
     return 2;
   }
   bool before = linux_desktop::FontChoicesRemembered();

@@ -1,7 +1,8 @@
 """The font chosen for a face name, remembered between runs: a second start
 does not start fontconfig, and a remembered choice is not trusted once
 anything fontconfig's answer depends on has changed, or when the cache is
-damaged or cannot be written."""
+damaged or cannot be written. Whatever stands in the cache's place, the
+picker starts as it always does."""
 
 import os
 import shutil
@@ -9,7 +10,11 @@ import subprocess
 import tempfile
 import unittest
 
+from picker_session import start_picker
+from vorhel_testing import BUILD_DIR, VirtualScreen
+
 FONT_PROBE = os.environ.get("VORHEL_PROBE", "")
+FACE = "黑体"  # the face the picker's engine asks for
 
 
 def system_cjk_font():
@@ -27,7 +32,7 @@ class FontChoices(unittest.TestCase):
         for name in ("FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"):
             self.env.pop(name, None)
 
-    def ask(self, face="黑体", **changes):
+    def ask(self, face=FACE, **changes):
         env = dict(self.env, **changes)
         result = subprocess.run([FONT_PROBE, face], env=env, capture_output=True, text=True, timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -122,6 +127,105 @@ class FontChoices(unittest.TestCase):
         for _ in range(2):
             answer = self.ask()
             self.assertEqual((answer["remembered"], answer["font"]), ("0", first["font"]))
+
+    def cache_file(self):
+        return os.path.join(self.env["XDG_CACHE_HOME"], "vorhel-colour-picker", "font-choices")
+
+    def test_a_remembered_font_counts_only_while_its_own_file_is_stamped_and_unchanged(self):
+        first = self.ask()
+        font = first["font"].split(" ", 2)[2]
+        with open(self.cache_file()) as file:
+            whole = file.read()
+        fifo = os.path.join(self.work, "font.ttc")
+        os.mkfifo(fifo)
+        choice = next(line for line in whole.splitlines() if line.startswith("choice "))
+        stamp = next(line for line in whole.splitlines() if line.startswith("stamp ") and line.endswith(" " + font))
+        unstamped = whole.replace(choice, choice.replace(font, fifo))
+        # Stamped with the state a regular file had: the FIFO is not that.
+        stamped_as_the_font = unstamped.replace(stamp, stamp + "\n" + stamp.replace(font, fifo))
+        for name, text in (("unstamped", unstamped), ("stamped as another file", stamped_as_the_font)):
+            with self.subTest(name):
+                with open(self.cache_file(), "w") as file:
+                    file.write(text)
+                answer = self.ask()
+                self.assertEqual((answer["remembered"], answer["font"]), ("0", first["font"]))
+
+    def test_what_is_written_is_read_back(self):
+        font = self.ask()["font"].split(" ", 2)[2]
+        # A named instance of a variable font: instance 3 of face 1.
+        named_instance = (3 << 16) | 1
+        subprocess.run([FONT_PROBE, "--remember", FACE, str(named_instance), font], env=self.env, check=True,
+                       timeout=60)
+        answer = self.ask()
+        self.assertEqual((answer["remembered"], answer["font"]), ("1", f"1 {named_instance} {font}"))
+        # What the reader would refuse is not written: here a font that is no
+        # regular file.
+        fifo = os.path.join(self.work, "font.ttc")
+        os.mkfifo(fifo)
+        subprocess.run([FONT_PROBE, "--remember", "sans-serif", "0", fifo], env=self.env, check=True, timeout=60)
+        self.assertNotIn(fifo, self.ask("sans-serif")["font"])
+        self.assertEqual(self.ask()["remembered"], "1")
+
+
+def peak_memory_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise AssertionError("no VmHWM")
+
+
+@unittest.skipUnless(FONT_PROBE and BUILD_DIR, "VORHEL_PROBE names the probe program")
+class HostileCache(unittest.TestCase):
+    """Something other than the cache in its place: the picker's first frame
+    comes as it always does, and its memory stays what it always is."""
+
+    # How much more memory than a start with no cache a start may take.
+    MEMORY_MARGIN_KIB = 32 * 1024
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="vorhel-fonts-")
+        self.addCleanup(shutil.rmtree, self.work, True)
+
+    def start(self, screen, cache_home):
+        """The picker with its first frame on screen; its peak memory."""
+        picker = start_picker(self, screen, extra_env={"XDG_CACHE_HOME": cache_home})
+        memory = peak_memory_kib(picker.process.pid)
+        picker.close()
+        return memory
+
+    def hostile_caches(self):
+        """(what, XDG_CACHE_HOME) for each thing put in the cache's place."""
+        def cache_home(name, make):
+            home = os.path.join(self.work, name)
+            os.makedirs(os.path.join(home, "vorhel-colour-picker"))
+            make(os.path.join(home, "vorhel-colour-picker", "font-choices"))
+            return name, home
+
+        def unstamped_fifo_font(path):
+            # A whole, current cache whose remembered font is a FIFO that no
+            # stamp covers.
+            env = dict(os.environ, XDG_CACHE_HOME=os.path.dirname(os.path.dirname(path)))
+            subprocess.run([FONT_PROBE, FACE], env=env, check=True, capture_output=True, timeout=60)
+            with open(path) as file:
+                text = file.read()
+            choice = next(line for line in text.splitlines() if line.startswith("choice "))
+            fifo = os.path.join(self.work, "font.ttc")
+            os.mkfifo(fifo)
+            font = choice.split(" ", 4)[4]
+            with open(path, "w") as file:
+                file.write(text.replace(choice, choice.replace(font, fifo)))
+
+        return [cache_home("fifo", os.mkfifo),
+                cache_home("link-to-dev-zero", lambda path: os.symlink("/dev/zero", path)),
+                cache_home("unstamped-fifo-font", unstamped_fifo_font)]
+
+    def test_the_first_frame_comes_and_memory_stays_bounded(self):
+        with VirtualScreen(1920, 1080) as screen:
+            normal = self.start(screen, os.path.join(self.work, "empty"))
+            for what, cache_home in self.hostile_caches():
+                with self.subTest(what):
+                    self.assertLess(self.start(screen, cache_home), normal + self.MEMORY_MARGIN_KIB)
 
 
 if __name__ == "__main__":

@@ -180,7 +180,8 @@ class MainWindowOpening(unittest.TestCase):
             ((1366, 768), None, (283, 84, 800, 600)),
             ((799, 600), None, (0, 0, 800, 600)),    # -0.5 truncates to 0
             ((640, 480), None, (-80, -60, 800, 600)),
-            ((1920, 1080), 192, (160, -60, 1600, 1200)),  # desktop scale 2
+            ((3840, 2160), 192, (1120, 480, 1600, 1200)),  # desktop scale 2
+            ((1920, 1080), 192, (560, 240, 800, 600)),  # ... which would not fit: 1
         ]
         for size, dpi, expected in cases:
             with self.subTest(screen=size, dpi=dpi), VirtualScreen(*size) as screen:

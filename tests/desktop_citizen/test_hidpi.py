@@ -2,14 +2,18 @@
 Xft.dpi: 192, that is, a desktop scale of 2. The window is 1600 by 1200
 device pixels, centred by that size; everything in it is drawn at twice the
 size, crisp, text rendered at its device size rather than enlarged; and the
-program still sees its 800 by 600 drawing space and mouse coordinates."""
+program still sees its 800 by 600 drawing space and mouse coordinates.
+
+And with an Xft.dpi past the sane range, or one that is no plain decimal
+number, or one whose scale would not fit the screen: the window stays on
+the screen, and the picker's boxes and its window are at one scale."""
 
 import os
 import subprocess
 import unittest
 
-from picker_session import Picker, window_geometry, xdotool
-from vorhel_testing import VirtualScreen
+from picker_session import Picker, press_return_on_box, window_geometry, xdotool
+from vorhel_testing import VirtualScreen, wait_until
 
 BLACK, WHITE, RED = (0, 0, 0), (255, 255, 255), (255, 0, 0)
 FIRST_SWATCH = (255, 128, 128)
@@ -83,6 +87,41 @@ class HiDpi(unittest.TestCase):
 
             picker.click(740, 575)
             self.assertEqual(0, picker.wait_exit())
+
+
+
+class OddDpi(unittest.TestCase):
+
+    def run_picker(self, screen, dpi, scale):
+        """The picker's window and its copy box, (x, y, width, height) each,
+        under an Xft.dpi (None: none at all); scale: the one it must show."""
+        resources = "" if dpi is None else f"Xft.dpi: {dpi}\n"
+        subprocess.run(["xrdb", "-load"], input=resources, text=True, env=screen.env(), check=True)
+        picker = Picker(screen, scale=scale)
+        try:
+            picker.wait_for_window()
+            window = window_geometry(screen, picker.window)
+            with open(os.path.join(picker.directory, "debug.txt"), encoding="utf-8") as file:
+                self.assertIn(f"800x600 drawing pixels at scale {scale}", file.read())
+            picker.click(585, 575)  # copy: a box says it was copied
+            boxes = wait_until(picker.boxes, 10)
+            self.assertTrue(boxes, "no box")
+            box = window_geometry(screen, boxes[0])
+            self.assertTrue(press_return_on_box(picker, boxes[0]))
+            return window, box
+        finally:
+            picker.close()
+
+    def test_the_window_stays_on_the_screen_and_the_box_at_its_scale(self):
+        with VirtualScreen(1920, 1080) as screen:
+            _, plain_box = self.run_picker(screen, None, 1)
+            # Too large, not decimal, or a scale whose window would not fit.
+            for dpi in ("768", "1e9", "1e300", "0x180", "384"):
+                with self.subTest(dpi=dpi):
+                    (x, y, width, height), box = self.run_picker(screen, dpi, 1)
+                    self.assertEqual((800, 600), (width, height))
+                    self.assertTrue(0 <= x and x + width <= 1920 and 0 <= y and y + height <= 1080, (x, y))
+                    self.assertEqual(plain_box[2:], box[2:], "the box at the window's scale")
 
 
 if __name__ == "__main__":

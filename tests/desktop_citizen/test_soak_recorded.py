@@ -16,6 +16,7 @@ import shutil
 import tempfile
 import unittest
 
+from contract_values import VK_ENTER, VK_LEFT_BUTTON
 from program_model import BUTTON_COPY, BUTTON_LEARN_MORE, hits
 from recorded_run import RecordedRun, box
 from citizen_support import MEMORY_GROWTH_LIMIT_KIB, MemorySampler, memory_kib, seeded_random
@@ -74,9 +75,9 @@ def soak_script(rng, frames):
             mouse = (float(pointer[0]), float(pointer[1]))
         if rng.random() < 0.2:
             key = 1 - key
-            lines.append(f"frame {n} key 1 {key}")
+            lines.append(f"frame {n} key {VK_LEFT_BUTTON} {key}")
         if rng.random() < 0.02:
-            lines.append(f"frame {n} keyup 13 {rng.randrange(2)}")
+            lines.append(f"frame {n} keyup {VK_ENTER} {rng.randrange(2)}")
         if rng.random() < 0.02:
             lines.append(f"frame {n} value {rng.choice((102, 104, 106))} {random_value(rng)}")
         if rng.random() < 0.01:

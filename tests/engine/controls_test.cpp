@@ -31,7 +31,7 @@ class ButtonTest : public EngineTest, public ::testing::WithParamInterface<Click
 
 TEST_P(ButtonTest, ClicksOnceOnReleaseOverThePressedButton) {
   AddProgramControls(engine);
-  engine.SetEventReceiver(100, 2, CountClick);
+  engine.SetEventReceiver(100, kEventClick, CountClick);
   clicks = 0;
   const auto &path = GetParam().path;
   Press(path.front().x, path.front().y);
@@ -60,7 +60,7 @@ TEST_F(EngineTest, ReceiverMayStopTheEngine) {
   AddProgramControls(engine);
   static kv2d::Engine *target = nullptr;
   target = &engine;
-  engine.SetEventReceiver(100, 2, []() -> int32_t {
+  engine.SetEventReceiver(100, kEventClick, []() -> int32_t {
     target->Stop();
     return 1;
   });
@@ -68,7 +68,7 @@ TEST_F(EngineTest, ReceiverMayStopTheEngine) {
   Release(740, 575);
   EXPECT_FALSE(Frames(2));
   EXPECT_FALSE(engine.created());
-  EXPECT_EQ(engine.GetFloat(102, 7), 0.0f);
+  EXPECT_EQ(engine.GetFloat(102, kPropertyValue), 0.0f);
 }
 
 // The red bar: 550,60 .. 750,80, range 0..255, a 20-pixel thumb, so 180
@@ -91,7 +91,7 @@ class ScrollBarTest : public EngineTest, public ::testing::WithParamInterface<Sc
 TEST_P(ScrollBarTest, FollowsThePointer) {
   AddProgramControls(engine);
   ASSERT_TRUE(Frames());
-  ASSERT_EQ(engine.GetFloat(102, 7), 0.0f); // a new bar starts at the bottom of its range
+  ASSERT_EQ(engine.GetFloat(102, kPropertyValue), 0.0f); // a new bar starts at the bottom of its range
   for (const Gesture &g : GetParam().gestures) {
     switch (g.kind) {
     case Gesture::kPress: Press(g.x, g.y); break;
@@ -101,8 +101,8 @@ TEST_P(ScrollBarTest, FollowsThePointer) {
     }
     ASSERT_TRUE(Frames());
   }
-  EXPECT_NEAR(engine.GetFloat(102, 7), GetParam().expected, 1e-3);
-  EXPECT_EQ(engine.GetFloat(104, 7), 0.0f); // the others stay
+  EXPECT_NEAR(engine.GetFloat(102, kPropertyValue), GetParam().expected, 1e-3);
+  EXPECT_EQ(engine.GetFloat(104, kPropertyValue), 0.0f); // the others stay
 }
 
 constexpr float kPerPixel = 255.0f / 180.0f;
@@ -135,12 +135,13 @@ TEST_F(EngineTest, ValuesWrittenAreReadBackWithinRange) {
     float written, read;
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
+  const int32_t value = kPropertyValue;
   const Case cases[] = {
-      {102, 7, 127.5f, 127.5f}, {102, 7, 300.0f, 255.0f}, {102, 7, -5.0f, 0.0f},
-      {104, 7, 64.0f, 64.0f},   {104, 7, nan, 64.0f},     // NaN leaves the value
-      {999, 7, 10.0f, 0.0f},                              // no such control
-      {106, 8, 10.0f, 0.0f},                              // no such property
-      {107, 7, 10.0f, 0.0f},                              // a label has no value
+      {102, value, 127.5f, 127.5f}, {102, value, 300.0f, 255.0f}, {102, value, -5.0f, 0.0f},
+      {104, value, 64.0f, 64.0f},   {104, value, nan, 64.0f},     // NaN leaves the value
+      {999, value, 10.0f, 0.0f},                                  // no such control
+      {106, value + 1, 10.0f, 0.0f},                              // no such property
+      {107, value, 10.0f, 0.0f},                                  // a label has no value
   };
   for (const Case &c : cases) {
     engine.SetFloat(c.id, c.property, c.written);
@@ -151,8 +152,8 @@ TEST_F(EngineTest, ValuesWrittenAreReadBackWithinRange) {
 TEST_F(EngineTest, KeyStatesFollowTheEvents) {
   std::vector<int> left, enter_up;
   on_frame = [&](kv2d::Engine &e) {
-    left.push_back(e.KeyState(1));
-    enter_up.push_back(e.KeyUp(13));
+    left.push_back(e.KeyState(kVkLeftButton));
+    enter_up.push_back(e.KeyUp(kVkEnter));
   };
   Press(10, 10);
   Key(SDLK_RETURN, true);
@@ -168,7 +169,7 @@ TEST_F(EngineTest, KeyStatesFollowTheEvents) {
 
 TEST_F(EngineTest, AQuickClickBetweenTwoFramesCountsAsDownForOneFrame) {
   std::vector<int> left;
-  on_frame = [&](kv2d::Engine &e) { left.push_back(e.KeyState(1)); };
+  on_frame = [&](kv2d::Engine &e) { left.push_back(e.KeyState(kVkLeftButton)); };
   Press(10, 10);
   Release(10, 10);
   ASSERT_TRUE(Frames());
@@ -196,7 +197,7 @@ TEST_P(QueuedInputTest, EachFrameSeesWhatItMustNotMiss) {
     float x = 0, y = 0;
     e.MousePosition(&x, &y);
     char line[64];
-    snprintf(line, sizeof line, "%g,%g left=%d return=%d", x, y, e.KeyState(1), e.KeyState(13));
+    snprintf(line, sizeof line, "%g,%g left=%d return=%d", x, y, e.KeyState(kVkLeftButton), e.KeyState(kVkEnter));
     frames.emplace_back(line);
   };
   GetParam().queue(*this);
@@ -290,7 +291,7 @@ class FocusedBarTest : public EngineTest, public ::testing::WithParamInterface<F
 // The green bar has the focus (three Tabs); the keys act on it alone.
 TEST_P(FocusedBarTest, KeysMoveIt) {
   AddProgramControls(engine);
-  engine.SetFloat(104, 7, GetParam().start);
+  engine.SetFloat(104, kPropertyValue, GetParam().start);
   for (int i = 0; i < 3; ++i) Tap(SDLK_TAB);
   ASSERT_TRUE(Frames());
   ASSERT_EQ(engine.focused(), std::optional<int32_t>(104));
@@ -298,9 +299,9 @@ TEST_P(FocusedBarTest, KeysMoveIt) {
     Tap(k.key, k.mod);
     ASSERT_TRUE(Frames());
   }
-  EXPECT_EQ(engine.GetFloat(104, 7), GetParam().expected);
-  EXPECT_EQ(engine.GetFloat(102, 7), 0.0f);
-  EXPECT_EQ(engine.GetFloat(106, 7), 0.0f);
+  EXPECT_EQ(engine.GetFloat(104, kPropertyValue), GetParam().expected);
+  EXPECT_EQ(engine.GetFloat(102, kPropertyValue), 0.0f);
+  EXPECT_EQ(engine.GetFloat(106, kPropertyValue), 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -325,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EngineTest, SpaceClicksTheFocusedButtonAsTheMouseDoes) {
   AddProgramControls(engine);
-  engine.SetEventReceiver(109, 2, CountClick);
+  engine.SetEventReceiver(109, kEventClick, CountClick);
   clicks = 0;
   Tap(SDLK_SPACE); // no focus yet: nothing
   Tap(SDLK_TAB, KMOD_LSHIFT);
@@ -347,7 +348,7 @@ TEST_F(EngineTest, SpaceClicksTheFocusedButtonAsTheMouseDoes) {
   Tap(SDLK_END);
   ASSERT_TRUE(Frames());
   EXPECT_EQ(clicks, 2);
-  EXPECT_EQ(engine.GetFloat(102, 7) + engine.GetFloat(104, 7) + engine.GetFloat(106, 7), 0.0f);
+  EXPECT_EQ(engine.GetFloat(102, kPropertyValue) + engine.GetFloat(104, kPropertyValue) + engine.GetFloat(106, kPropertyValue), 0.0f);
 }
 
 class LoopEndTest : public EngineTest, public ::testing::WithParamInterface<int> {};
@@ -384,11 +385,11 @@ INSTANTIATE_TEST_SUITE_P(Ways, LoopEndTest, ::testing::Values(0, 1, 2, 3), WayNa
 
 TEST_F(EngineTest, StopTwiceAndCallsAfterStopAreHarmless) {
   AddProgramControls(engine);
-  engine.SetFloat(102, 7, 42.0f);
+  engine.SetFloat(102, kPropertyValue, 42.0f);
   engine.Stop();
   engine.Stop();
   EXPECT_FALSE(engine.created());
-  EXPECT_EQ(engine.GetFloat(102, 7), 0.0f);
+  EXPECT_EQ(engine.GetFloat(102, kPropertyValue), 0.0f);
   const int32_t corners[4] = {kOpaqueRed, kOpaqueRed, kOpaqueRed, kOpaqueRed};
   engine.Clear(0);
   engine.BeginScene();

@@ -1,7 +1,10 @@
 // Quads, text and the frame comparison, read back from the window's pixels.
 #include <SDL_ttf.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -239,21 +242,181 @@ TEST_F(EngineTest, LogNamesTheEngineAndTheFontFile) {
   EXPECT_NE(text.find("wqy-zenhei"), std::string::npos) << text;
 }
 
+// The device pixels of the window that are not black: how many, and the
+// rectangle round them.
+struct Ink {
+  int count = 0;
+  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+};
+
+Ink InkOf(SDL_Window *window, int from_x = 0, int to_x = INT_MAX) {
+  SDL_Surface *surface = SDL_GetWindowSurface(window);
+  const uint32_t colour = surface->format->Rmask | surface->format->Gmask | surface->format->Bmask;
+  Ink ink;
+  for (int y = 0; y < surface->h; ++y) {
+    const auto *row = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(surface->pixels) +
+                                                         static_cast<ptrdiff_t>(y) * surface->pitch);
+    for (int x = std::max(from_x, 0); x < std::min(to_x, surface->w); ++x) {
+      if ((row[x] & colour) != 0) {
+        ++ink.count;
+        ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+        ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+      }
+    }
+  }
+  return ink;
+}
+
+// One row of device pixels, from x on, as packed values.
+std::vector<uint32_t> Row(SDL_Window *window, int x, int y, int count) {
+  SDL_Surface *surface = SDL_GetWindowSurface(window);
+  const auto *row = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(surface->pixels) +
+                                                       static_cast<ptrdiff_t>(y) * surface->pitch);
+  return std::vector<uint32_t>(row + x, row + x + count);
+}
+
+class TextPlaceTest : public EngineTest, public ::testing::WithParamInterface<int> {
+protected:
+  void SetUp() override { Open(GetParam()); }
+};
+
+// Positions near the integer limits, times the scale: nothing overflows (the
+// sanitizer build stops at the first signed overflow), and a text shows
+// where it belongs or not at all.
+TEST_P(TextPlaceTest, TextsAtExtremePositionsShowWhereTheyBelong) {
+  const int s = GetParam();
+  struct Place {
+    int32_t x, y;
+    bool shows;
+  };
+  const Place places[] = {
+      {INT32_MAX, 30, false},     {INT32_MIN, 30, false},         {550, INT32_MAX, false},
+      {550, INT32_MIN, false},    {INT32_MIN, INT32_MAX, false},  {INT32_MAX / 2 + 1, INT32_MIN / 2 - 1, false},
+      {-1000000, 30, false},      {800, 30, false},               {550, 600, false},
+      {-40, 30, true}, // the start cut off at the left edge
+      {790, 30, true}, // the end at the right
+      {550, -10, true},           {550, 590, true},
+  };
+  for (const Place &p : places) {
+    draw = [&p](kv2d::Engine &e) { e.DrawText(kReadout, p.x, p.y, PackArgb(255, 255, 255, 0), kFontSlot); };
+    ASSERT_TRUE(Frames());
+    Ink ink = InkOf(window);
+    if (!p.shows) {
+      EXPECT_EQ(ink.count, 0) << p.x << "," << p.y;
+      continue;
+    }
+    EXPECT_GT(ink.count, 0) << p.x << "," << p.y;
+    EXPECT_GE(ink.left, std::max(0, p.x * s)) << p.x << "," << p.y;
+    EXPECT_GE(ink.top, std::max(0, p.y * s)) << p.x << "," << p.y;
+    EXPECT_LT(ink.bottom, (p.y + 24) * s) << p.x << "," << p.y;
+  }
+}
+
+// A text cut at either edge shows exactly what the whole text shows there.
+TEST_P(TextPlaceTest, ATextCutAtAnEdgeShowsWhatTheWholeTextShowsThere) {
+  const int s = GetParam();
+  int32_t x = 100;
+  draw = [&x](kv2d::Engine &e) { e.DrawText(kReadout, x, 30, PackArgb(255, 255, 255, 0), kFontSlot); };
+  ASSERT_TRUE(Frames());
+  Ink whole = InkOf(window);
+  ASSERT_GT(whole.count, 0);
+  std::vector<std::vector<uint32_t>> rows;
+  for (int y = whole.top; y <= whole.bottom; ++y) {
+    rows.push_back(Row(window, whole.left, y, whole.right + 1 - whole.left));
+  }
+  for (int32_t at : {-40, -20, 790, 795}) {
+    x = at;
+    ASSERT_TRUE(Frames());
+    int shift = (at - 100) * s;
+    // The columns of the space that the moved text covers.
+    int from = std::max(0, whole.left + shift), to = std::min(800 * s, whole.right + 1 + shift);
+    ASSERT_LT(from, to) << at;
+    for (int y = whole.top; y <= whole.bottom; ++y) {
+      const std::vector<uint32_t> &was = rows[static_cast<size_t>(y - whole.top)];
+      std::vector<uint32_t> expected(was.begin() + (from - shift - whole.left), was.begin() + (to - shift - whole.left));
+      EXPECT_EQ(Row(window, from, y, to - from), expected) << "at " << at << ", row " << y;
+    }
+  }
+}
+
+// A million characters cost no more than the space is wide: only what can
+// be seen is rendered and kept, two such texts drawn in turn stay cached
+// side by side, and the line still runs to the space's right edge.
+TEST_P(TextPlaceTest, AMillionCharacterTextCostsWhatTheSpaceIsWide) {
+  const int s = GetParam();
+  std::string red, green;
+  for (int i = 0; i < 1000000; ++i) {
+    red += "\xBA\xEC";   // 红
+    green += "\xC2\xCC"; // 绿
+  }
+  struct Place {
+    int32_t x;
+    int left, right; // the columns of drawing pixels that the line covers; left > right when none
+  };
+  const Place places[] = {{0, 0, 799}, {-1000, 0, 799}, {400, 400, 799}, {INT32_MIN, 1, 0}, {INT32_MAX, 1, 0}};
+  for (const Place &p : places) {
+    int frame = 0;
+    draw = [&](kv2d::Engine &e) {
+      // One text a frame, in turn: each must stay cached while the other is drawn.
+      e.DrawText(frame++ % 2 == 0 ? red.c_str() : green.c_str(), p.x, 30, PackArgb(255, 255, 255, 0), kFontSlot);
+    };
+    ASSERT_TRUE(Frames(2));
+    uint64_t rendered = engine.fonts().rendered();
+    ASSERT_TRUE(Frames(4));
+    EXPECT_EQ(engine.fonts().rendered(), rendered) << p.x << ": the two texts evicted each other";
+    // Two images at most a glyph wider than the space, and a line's height.
+    EXPECT_LE(engine.fonts().cached_bytes(), size_t{2} * ((800 + 2 * 16) * s) * (24 * s) * 4) << p.x;
+    Ink ink = InkOf(window);
+    if (p.left > p.right) {
+      EXPECT_EQ(ink.count, 0) << p.x;
+      continue;
+    }
+    EXPECT_LE(ink.left, (p.left + 2) * s) << p.x;
+    EXPECT_GE(ink.right, (p.right - 2) * s) << p.x;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, TextPlaceTest, ::testing::Values(1, 2));
+
+// However long a text is, only its start is read. This one has no
+// terminating NUL and runs up to memory that cannot be read, where reading
+// the whole of any longer text would stop the test. The space has 800
+// columns, and no character is narrower than one.
+TEST_F(EngineTest, ATextIsReadOnlyAsFarAsItCanShow) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t characters = 800 + 1;
+  const size_t pages = (characters * 2 + page - 1) / page;
+  auto *memory = static_cast<char *>(
+      mmap(nullptr, (pages + 1) * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(memory, MAP_FAILED);
+  ASSERT_EQ(mprotect(memory + pages * page, page, PROT_NONE), 0); // a fault past the end
+  char *text = memory + pages * page - characters * 2;
+  for (size_t i = 0; i < characters; ++i) {
+    text[2 * i] = '\xBA', text[2 * i + 1] = '\xEC'; // 红
+  }
+  draw = [text](kv2d::Engine &e) { e.DrawText(text, 0, 30, PackArgb(255, 255, 255, 0), kFontSlot); };
+  ASSERT_TRUE(Frames());
+  Ink ink = InkOf(window);
+  EXPECT_LE(ink.left, 2);
+  EXPECT_GE(ink.right, 797);
+  munmap(memory, (pages + 1) * page);
+}
+
 TEST(TextCache, StaysBoundedAndKeepsImagesInUse) {
   ASSERT_EQ(TTF_Init(), 0);
   {
     kv2d::Fonts fonts;
-    fonts.Attach(nullptr, 1);
+    fonts.Attach(nullptr, 1, 800);
     ASSERT_TRUE(fonts.Load(kFontSlot, "\xE9\xBB\x91\xE4\xBD\x93")); // 黑体, UTF-8
-    kv2d::TextImageRef first = fonts.Render(kFontSlot, "0", kv2d::Encoding::kUtf8);
+    kv2d::TextImageRef first = fonts.Render(kFontSlot, "0", kv2d::Encoding::kUtf8, 0).image;
     ASSERT_TRUE(first);
-    EXPECT_EQ(fonts.Render(kFontSlot, "0", kv2d::Encoding::kUtf8), first); // drawn once
+    EXPECT_EQ(fonts.Render(kFontSlot, "0", kv2d::Encoding::kUtf8, 0).image, first); // drawn once
     for (size_t i = 1; i < kv2d::Fonts::kMaxEntries + 100; ++i) {
-      fonts.Render(kFontSlot, std::to_string(i), kv2d::Encoding::kUtf8);
+      fonts.Render(kFontSlot, std::to_string(i), kv2d::Encoding::kUtf8, 0);
     }
     EXPECT_LE(fonts.cached_count(), kv2d::Fonts::kMaxEntries);
     // Evicted, but a frame that still shows it keeps it whole.
-    EXPECT_NE(fonts.Render(kFontSlot, "0", kv2d::Encoding::kUtf8), first);
+    EXPECT_NE(fonts.Render(kFontSlot, "0", kv2d::Encoding::kUtf8, 0).image, first);
     EXPECT_GT(first->width(), 0);
     EXPECT_NE(first->surface()->pixels, nullptr);
   }

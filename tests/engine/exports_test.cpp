@@ -65,7 +65,7 @@ TEST_F(ExportsTest, PackedColoursRoundTrip) {
 
 TEST_F(ExportsTest, CreationFailsForAnUnknownWindow) {
   EXPECT_EQ(System_CreateKV2D(1, 987654, 1, 1, 1, 0, 1, 0, 1, 800, 600, 32, -1, 0, 0, "", "", "", 1), 0);
-  EXPECT_EQ(GUI_GetGUIObjFloatValue(102, 7), 0.0f);
+  EXPECT_EQ(GUI_GetGUIObjFloatValue(102, kPropertyValue), 0.0f);
 }
 
 int32_t KV2D_CALL StopFromInside() {
@@ -84,13 +84,13 @@ TEST_F(ExportsTest, ASessionAsTheProgramRunsIt) {
   Resource_LoadFont(100, kHeiti, 10, 25, 20, 0);
   GUI_AddScrollBar(102, 550, 60, 750, 80, 0, kTranslucentWhite, kOpaqueRed, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255.0f, 0,
                    0, -1);
-  GUI_SetGUIObjValue_Float(102, 7, 77.0f);
-  EXPECT_EQ(GUI_GetGUIObjFloatValue(102, 7), 77.0f);
+  GUI_SetGUIObjValue_Float(102, kPropertyValue, 77.0f);
+  EXPECT_EQ(GUI_GetGUIObjFloatValue(102, kPropertyValue), 77.0f);
 
   // The frame function stops the engine from inside the loop.
   System_SetFrameFunction(StopFromInside);
   System_KV2DRun();
-  EXPECT_EQ(GUI_GetGUIObjFloatValue(102, 7), 0.0f);
+  EXPECT_EQ(GUI_GetGUIObjFloatValue(102, kPropertyValue), 0.0f);
   System_KV2DStop();
   System_KV2DStop();
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/contract_values.h"
 #include "engine/entry_points.h"
 #include "platform_probe.h"
 #include "recorder.h"
@@ -336,7 +337,7 @@ struct Engine {
       key_up_results[step.code] = step.result;
       break;
     case ScriptStep::kValue:
-      values[{step.code, 7}] = step.value;
+      values[{step.code, kPropertyValue}] = step.value;
       break;
     case ScriptStep::kClick:
       pending_clicks.push_back(step.code);
@@ -374,7 +375,7 @@ struct Engine {
     std::vector<int32_t> clicks;
     clicks.swap(pending_clicks);
     for (int32_t id : clicks) {
-      auto found = receivers.find({id, 2});
+      auto found = receivers.find({id, kEventClick});
       std::string name = "click " + std::to_string(id);
       if (found == receivers.end() || found->second == nullptr) {
         Line(name + " unbound");

@@ -23,7 +23,7 @@
 //   enter frame|render                 the engine calls OnFrame / OnRender
 //   leave frame|render -> <result>     ... and it returned
 //   enter click <id>                   GUI_OnEven calls the handler bound to
-//   leave click <id> -> <result>         control id for event 2, and it returned
+//   leave click <id> -> <result>         control id's click, and it returned
 //   click <id> unbound|undelivered     a scripted click found no handler, or
 //                                        the frame ended without GUI_OnEven
 //
@@ -39,15 +39,17 @@
 //   frame <n> mouse none       ... leaves its places unwritten (the default)
 //   frame <n> key <code> <r>   InputWin32_GetTheKeyState(code) returns r from frame n on (default 0)
 //   frame <n> keyup <code> <r> InputWin32_KeyUp(code) returns r from frame n on (default 0)
-//   frame <n> value <id> <v>   property 7 of control id becomes v at the start of frame n
+//   frame <n> value <id> <v>   the value property of control id becomes v at the start of frame n
 //                              (a float as strtof reads it: 127.9, nan, inf, -inf, 3e9)
-//   frame <n> click <id>       the first GUI_OnEven of frame n calls id's handler for event 2
+//   frame <n> click <id>       the first GUI_OnEven of frame n calls id's handler for the click event
 //   frame <n> hold <path>      frame n waits, serving the window, until file path exists
 // A frame runs: "frame n", the scripted changes, the hold if any, the frame
 // routine, then the render routine. A value that the program writes with
 // GUI_SetGUIObjValue_Float stays until the script or the program sets another;
 // every value starts at 0. System_KV2DStop makes System_KV2DRun return after
 // the routine that called it.
+//
+// Property and event ids are those of engine/contract_values.h.
 //
 // Packed colours use a layout of their own, unlike any real engine's, so that
 // tests show the program relies on none:

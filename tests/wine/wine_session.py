@@ -242,8 +242,10 @@ def prepare():
 class WineSession:
     """One virtual screen and one persistent Wine server on the prefix."""
 
-    def __init__(self, width=1920, height=1080):
+    def __init__(self, width=1920, height=1080, env=None):
+        """env: variables that every Wine process of the session gets."""
         self.size = (width, height)
+        self.extra_env = dict(env or {})
         self.screen = None
         self.work = None
 
@@ -254,6 +256,7 @@ class WineSession:
         self.work = tempfile.mkdtemp(prefix="vorhel-wine-")
         self.screen = VirtualScreen(*self.size).__enter__()
         self._env = base_env(self.screen.display)
+        self._env.update(self.extra_env)
         try:
             # Persistent, so that the session's desktop and services stay up
             # between runs; its streams lead nowhere, so it holds no test's pipe.

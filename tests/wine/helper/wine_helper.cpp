@@ -14,6 +14,12 @@
 //   wine-helper resources <exe>           the executable's manifest ("manifest=<hex>")
 //                                         and each image of its icon group 1
 //                                         ("icon=<w>x<h>x<bits>")
+//   wine-helper client <class>            where the client area of the top-level
+//                                         window of that class lies on the screen:
+//                                         "client=<x>,<y>,<width>,<height>", or "none"
+//   wine-helper redraw <class>            has that window erase and paint its
+//                                         whole client area, as when it is
+//                                         uncovered; says "redrawn"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -121,6 +127,30 @@ int Resources(const char *path) {
   return 0;
 }
 
+int Client(const char *window_class) {
+  HWND window = FindWindowA(window_class, nullptr);
+  RECT client;
+  POINT origin = {0, 0};
+  if (window == nullptr || !IsWindowVisible(window) || !GetClientRect(window, &client) ||
+      !ClientToScreen(window, &origin)) {
+    puts("none");
+    return 0;
+  }
+  printf("client=%ld,%ld,%ld,%ld\n", origin.x, origin.y, client.right, client.bottom);
+  return 0;
+}
+
+int Redraw(const char *window_class) {
+  HWND window = FindWindowA(window_class, nullptr);
+  if (window == nullptr) {
+    puts("none");
+    return 1;
+  }
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+  puts("redrawn");
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -136,6 +166,14 @@ int main(int argc, char **argv) {
   if (argc == 3 && strcmp(argv[1], "resources") == 0) {
     return Resources(argv[2]);
   }
-  fputs("usage: wine-helper box-text <title hex> | clipboard | hold-clipboard <file> | resources <exe>\n", stderr);
+  if (argc == 3 && strcmp(argv[1], "client") == 0) {
+    return Client(argv[2]);
+  }
+  if (argc == 3 && strcmp(argv[1], "redraw") == 0) {
+    return Redraw(argv[2]);
+  }
+  fputs("usage: wine-helper box-text <title hex> | clipboard | hold-clipboard <file> | resources <exe> | client <class>"
+        " | redraw <class>\n",
+        stderr);
   return 2;
 }
