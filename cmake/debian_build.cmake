@@ -2,27 +2,35 @@
 # once, into a prefix of their own (see cmake/own_sdl.cmake for what is built
 # and why). Needs nothing of a project: the tests run it as a script.
 #
-# vorhel_debian_source(ROOT PACKAGE VERSION PATCHES OUT)
-#   Unpacks PACKAGE at exactly VERSION under ROOT/sources/PACKAGE, with
-#   Debian's patches and then our own (PATCHES/PACKAGE/*.patch) applied, and
-#   sets OUT to the source tree. An unpack is trusted only when it finished:
-#   the last step writes ROOT/sources/PACKAGE/unpacked, naming the version
-#   and our patches; anything else (an interrupted fetch or unpack, another
-#   version, changed patches) is removed and fetched again.
+# vorhel_debian_source(ROOT PACKAGE MINIMUM PATCHES OUT VERSION_OUT)
+#   Unpacks PACKAGE under ROOT/sources/PACKAGE at the newest version the
+#   archive offers that is at least MINIMUM (the one recorded and tested),
+#   with Debian's patches and then our own (PATCHES/PACKAGE/*.patch) applied;
+#   sets OUT to the source tree and VERSION_OUT to its version. What the
+#   archive offers is read from apt's lists kept under ROOT/sources/apt,
+#   refreshed from the network at most once a day and right before a fetch,
+#   so a newer version (a security fix) is fetched within a day of its
+#   publication. When the archive offers only older versions, it stops. An
+#   unpack is trusted only when it finished: the last step writes
+#   ROOT/sources/PACKAGE/unpacked, naming the version and our patches;
+#   anything else (an interrupted fetch or unpack, another version, changed
+#   patches) is removed and fetched again.
 #
 # vorhel_debian_build(ROOT BUILD PREFIX JOBS SOURCES PATCHES PACKAGES ARGS
 #                     [DEPENDS])
 #   Builds PACKAGES in order (each a CMake project, configured with ARGS, the
 #   options in the variable vorhel_options_<package> and the prefix on its
 #   search path) and installs them into PREFIX. SOURCES is the list of
-#   package-version pairs; DEPENDS names anything else the build depends on
-#   (a toolchain's digest). PREFIX/built-with records the versions, our
-#   patches, every option and DEPENDS; the packages are built again whenever
-#   any of them changes, and only then.
+#   package-version pairs, each the oldest version accepted; DEPENDS names
+#   anything else the build depends on (a toolchain's digest).
+#   PREFIX/built-with records the versions built, our patches, every option
+#   and DEPENDS; the packages are built again whenever any of them changes,
+#   and only then.
 #
-# The command that fetches a source package into a directory is
-# vorhel_debian_fetch (cmake/fetch-debian-sources APT_DIRECTORY DIRECTORY
-# PACKAGE=VERSION).
+# The command that asks the archive and fetches is vorhel_debian_fetch
+# (cmake/fetch-debian-sources: APT_DIRECTORY --versions MAX_AGE PACKAGE
+# prints the versions offered; APT_DIRECTORY DIRECTORY PACKAGE=VERSION
+# fetches one).
 
 if(NOT DEFINED vorhel_debian_fetch)
   set(vorhel_debian_fetch "${CMAKE_CURRENT_LIST_DIR}/fetch-debian-sources")
@@ -43,7 +51,7 @@ function(vorhel_debian_step logs name)
   endif()
 endfunction()
 
-# The version of package PACKAGE in SOURCES (package-version pairs).
+# The recorded version of package PACKAGE in SOURCES (package-version pairs).
 function(vorhel_debian_version sources package out)
   list(FIND sources "${package}" at)
   if(at LESS 0)
@@ -52,6 +60,42 @@ function(vorhel_debian_version sources package out)
   math(EXPR at "${at} + 1")
   list(GET sources ${at} version)
   set(${out} "${version}" PARENT_SCOPE)
+endfunction()
+
+# How old apt's kept lists may be, in minutes, before they are refreshed.
+set(vorhel_debian_lists_age 1440)
+
+# The newest version of PACKAGE that the archive offers and that is at least
+# MINIMUM, by lists at most MAX_AGE minutes old; stops when there is none.
+function(vorhel_debian_newest root package minimum max_age out)
+  execute_process(COMMAND ${vorhel_debian_fetch} "${root}/sources/apt" --versions ${max_age} "${package}"
+    OUTPUT_VARIABLE offered RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "Debian's source package ${package}: cannot read which versions the archive offers (${result})")
+  endif()
+  string(STRIP "${offered}" offered)
+  string(REPLACE "\n" ";" offered "${offered}")
+  set(newest "")
+  foreach(version IN LISTS offered)
+    if(newest STREQUAL "")
+      set(than "${minimum}")
+    else()
+      set(than "${newest}")
+    endif()
+    execute_process(COMMAND dpkg --compare-versions "${version}" ge "${than}" RESULT_VARIABLE lower)
+    if(lower EQUAL 0)
+      set(newest "${version}")
+    endif()
+  endforeach()
+  if(offered STREQUAL "")
+    message(FATAL_ERROR "Debian's archive offers no source package ${package} (is there a Debian archive in "
+      "/etc/apt/sources.list or /etc/apt/sources.list.d/?)")
+  elseif(newest STREQUAL "")
+    list(JOIN offered " " offered)
+    message(FATAL_ERROR "Debian's archive offers only ${package} ${offered}, older than the recorded ${minimum} "
+      "that this checkout was tested with (cmake/own_sdl.cmake); is this machine's Debian release older?")
+  endif()
+  set(${out} "${newest}" PARENT_SCOPE)
 endfunction()
 
 # Our patches of PACKAGE, in the order they are applied, and one line naming
@@ -69,10 +113,11 @@ function(vorhel_debian_patches patches package files_out digest_out)
   set(${digest_out} "${digest}" PARENT_SCOPE)
 endfunction()
 
-function(vorhel_debian_source root package version patches out)
+function(vorhel_debian_source root package minimum patches out version_out)
   set(directory "${root}/sources/${package}")
   set(marker "${directory}/unpacked")
   vorhel_debian_patches("${patches}" "${package}" patch_files patch_digest)
+  vorhel_debian_newest("${root}" "${package}" "${minimum}" ${vorhel_debian_lists_age} version)
   set(wanted "${package} ${version}${patch_digest}")
   if(EXISTS "${marker}")
     file(STRINGS "${marker}" done)
@@ -82,12 +127,16 @@ function(vorhel_debian_source root package version patches out)
       list(GET done 1 tree)
       if(what STREQUAL wanted AND IS_DIRECTORY "${directory}/${tree}")
         set(${out} "${directory}/${tree}" PARENT_SCOPE)
+        set(${version_out} "${version}" PARENT_SCOPE)
         return()
       endif()
     endif()
   endif()
 
-  message(STATUS "Fetching Debian's source package ${package} ${version}")
+  # Going to the network anyway: what the archive offers now.
+  vorhel_debian_newest("${root}" "${package}" "${minimum}" 0 version)
+  set(wanted "${package} ${version}${patch_digest}")
+  message(STATUS "Fetching Debian's source package ${package} ${version} (the newest offered; recorded: ${minimum})")
   file(REMOVE_RECURSE "${directory}")
   file(MAKE_DIRECTORY "${directory}")
   vorhel_debian_step("${root}/logs" "fetch-${package}" ${vorhel_debian_fetch} "${root}/sources/apt" "${directory}"
@@ -107,14 +156,14 @@ function(vorhel_debian_source root package version patches out)
   endif()
   set(tree "${trees}")
 
-  # The version the archive gave is the recorded one.
+  # The version the archive gave is the one asked for.
   file(STRINGS "${tree}/debian/changelog" head LIMIT_COUNT 1)
   if(NOT head MATCHES "^([^ ]+) \\(([^)]+)\\)")
     message(FATAL_ERROR "Debian's source package ${package}: unreadable debian/changelog in ${tree}")
   endif()
   if(NOT CMAKE_MATCH_1 STREQUAL package OR NOT CMAKE_MATCH_2 STREQUAL version)
     message(FATAL_ERROR "Debian's source package ${package}: the archive gave ${CMAKE_MATCH_1} "
-      "${CMAKE_MATCH_2}, not the recorded ${version}")
+      "${CMAKE_MATCH_2}, not the ${version} asked for")
   endif()
 
   # Every one of Debian's patches applied, in order.
@@ -142,6 +191,7 @@ function(vorhel_debian_source root package version patches out)
   get_filename_component(tree_name "${tree}" NAME)
   file(WRITE "${marker}" "${wanted}\n${tree_name}\n")
   set(${out} "${tree}" PARENT_SCOPE)
+  set(${version_out} "${version}" PARENT_SCOPE)
 endfunction()
 
 function(vorhel_debian_build)
@@ -153,8 +203,8 @@ function(vorhel_debian_build)
   set(wanted "")
   set(trees "")
   foreach(package IN LISTS ARG_PACKAGES)
-    vorhel_debian_version("${ARG_SOURCES}" "${package}" version)
-    vorhel_debian_source("${ARG_ROOT}" "${package}" "${version}" "${ARG_PATCHES}" tree)
+    vorhel_debian_version("${ARG_SOURCES}" "${package}" minimum)
+    vorhel_debian_source("${ARG_ROOT}" "${package}" "${minimum}" "${ARG_PATCHES}" tree version)
     list(APPEND trees "${tree}")
     vorhel_debian_patches("${ARG_PATCHES}" "${package}" unused patch_digest)
     string(SHA256 options "${vorhel_options_${package}}")

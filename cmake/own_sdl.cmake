@@ -16,11 +16,13 @@
 #
 # The sources come from the machine's Debian archive through apt (checked
 # against the archive's signed index; see cmake/fetch-debian-sources), at
-# exactly the versions recorded below, with our patches (cmake/patches/)
-# applied. They are built once for all of a checkout's build trees, under
-# VORHEL_SDL_ROOT (cmake/debian_build.cmake), and again whenever a recorded
-# version, our patches or the options below change; a lock keeps build trees
-# configured at the same time from building them twice. The build uses
+# the newest version the archive offers that is at least the one recorded
+# below, with our patches (cmake/patches/) applied. They are built once for
+# all of a checkout's build trees, under VORHEL_SDL_ROOT
+# (cmake/debian_build.cmake), and again whenever the archive offers a newer
+# version (its lists are looked at again at most once a day), a recorded
+# version rises, or our patches or the options below change; a lock keeps
+# build trees configured at the same time from building them twice. The build uses
 # CMAKE_BUILD_PARALLEL_LEVEL jobs when that is set (as for `cmake --build`),
 # otherwise one per core.
 #
@@ -33,9 +35,11 @@
 
 option(VORHEL_SYSTEM_SDL "Use the system's SDL2 and SDL2_ttf (Linux) instead of building our own" OFF)
 
-# The Debian source packages built, at these exact versions. When Debian
-# publishes a fix, change the version here: every checkout then fetches and
-# builds it at its next configuration.
+# The Debian source packages built, each at the newest version Debian's
+# archive offers that is at least the one here: the oldest we accept, the one
+# tested. A fix Debian publishes (a security update) is fetched and built by
+# itself; raise a version here once it is tested, so that no machine builds
+# an older one.
 set(vorhel_sdl_sources
   libsdl2     2.26.5+dfsg-1
   libsdl2-ttf 2.20.1+dfsg-2
