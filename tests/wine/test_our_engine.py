@@ -35,8 +35,8 @@ FONTS_FOLDER = os.path.join(PREFIX, "drive_c", "windows", "Fonts")
 # How long a frame may take to show under emulation: a guard, not a measure.
 SETTLE = 120
 # Processor time the idle picker may take in 10 seconds, in clock ticks (1/100
-# s): room for a stray wake of Wine's own. Measured here: 0, natively and under
-# emulation alike; a picker that drew 60 frames a second would take hundreds.
+# s): room for a stray wake of Wine's own. Measured under emulation: 0;
+# a picker that drew 60 frames a second would take hundreds.
 IDLE_TICKS = 5
 
 
