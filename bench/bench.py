@@ -444,7 +444,7 @@ def own_sdl(build):
                 root = line.partition("=")[2].strip()
     try:
         with open(os.path.join(root or "", "linux", "prefix", "built-with")) as stamp:
-            names = [" ".join(line.split()[:2]) for line in stamp if not line.startswith("arguments:")]
+            names = [" ".join(line.split()[:2]) for line in stamp if ":" not in line.split()[0]]
     except OSError:
         return "?"
     return ", ".join(names) + " (the picker's own build)"

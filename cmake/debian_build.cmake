@@ -10,13 +10,15 @@
 #   and our patches; anything else (an interrupted fetch or unpack, another
 #   version, changed patches) is removed and fetched again.
 #
-# vorhel_debian_build(ROOT BUILD PREFIX JOBS SOURCES PATCHES PACKAGES ARGS)
+# vorhel_debian_build(ROOT BUILD PREFIX JOBS SOURCES PATCHES PACKAGES ARGS
+#                     [DEPENDS])
 #   Builds PACKAGES in order (each a CMake project, configured with ARGS, the
 #   options in the variable vorhel_options_<package> and the prefix on its
 #   search path) and installs them into PREFIX. SOURCES is the list of
-#   package-version pairs. PREFIX/built-with records the versions, our
-#   patches and every option; the packages are built again whenever any of
-#   them changes, and only then.
+#   package-version pairs; DEPENDS names anything else the build depends on
+#   (a toolchain's digest). PREFIX/built-with records the versions, our
+#   patches, every option and DEPENDS; the packages are built again whenever
+#   any of them changes, and only then.
 #
 # The command that fetches a source package into a directory is
 # vorhel_debian_fetch (cmake/fetch-debian-sources APT_DIRECTORY DIRECTORY
@@ -143,7 +145,7 @@ function(vorhel_debian_source root package version patches out)
 endfunction()
 
 function(vorhel_debian_build)
-  cmake_parse_arguments(ARG "" "ROOT;BUILD;PREFIX;JOBS;PATCHES" "SOURCES;PACKAGES;ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "" "ROOT;BUILD;PREFIX;JOBS;PATCHES" "SOURCES;PACKAGES;ARGS;DEPENDS" ${ARGN})
   set(logs "${ARG_ROOT}/logs")
   file(MAKE_DIRECTORY "${logs}")
 
@@ -160,6 +162,9 @@ function(vorhel_debian_build)
   endforeach()
   string(SHA256 arguments "${ARG_ARGS}")
   string(APPEND wanted "arguments:${arguments}\n")
+  foreach(also IN LISTS ARG_DEPENDS)
+    string(APPEND wanted "${also}\n")
+  endforeach()
 
   set(stamp "${ARG_PREFIX}/built-with")
   if(EXISTS "${stamp}")

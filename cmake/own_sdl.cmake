@@ -25,9 +25,9 @@
 # otherwise one per core.
 #
 # Gives the targets SDL2::SDL2 and SDL2_ttf::SDL2_ttf (on Windows static,
-# with FreeType and the system libraries they need), and
+# with FreeType and the system libraries they need),
 # vorhel_install_sdl(DESTINATION) to install the Linux libraries into a
-# directory. In the build tree, programs find them where they were built
+# directory, and VORHEL_SDL_LICENCES, the libraries' licence files. In the build tree, programs find them where they were built
 # (CMake's run-time path); installed, in their own directory ($ORIGIN).
 # SDL2_ttf finds SDL2 in its own directory in both.
 
@@ -105,16 +105,16 @@ if(NOT vorhel_sdl_jobs MATCHES "^[1-9][0-9]*$")
   cmake_host_system_information(RESULT vorhel_sdl_jobs QUERY NUMBER_OF_LOGICAL_CORES)
 endif()
 set(vorhel_sdl_args -G Ninja -DCMAKE_BUILD_TYPE=Release)
+set(vorhel_sdl_depends "")
 if(CMAKE_CROSSCOMPILING)
   # The project's toolchain, with the prefix where each library finds the
   # ones built before it.
   set(vorhel_sdl_toolchain "${VORHEL_SDL_ROOT}/${vorhel_sdl_platform}/toolchain.cmake")
   file(CONFIGURE OUTPUT "${vorhel_sdl_toolchain}" CONTENT
     "include(\"${CMAKE_TOOLCHAIN_FILE}\")\nlist(APPEND CMAKE_FIND_ROOT_PATH \"${vorhel_sdl_prefix}\")\n")
-  file(READ "${CMAKE_TOOLCHAIN_FILE}" vorhel_sdl_toolchain_text)
-  string(SHA256 vorhel_sdl_toolchain_text "${vorhel_sdl_toolchain_text}")
-  list(APPEND vorhel_sdl_args "-DCMAKE_TOOLCHAIN_FILE=${vorhel_sdl_toolchain}"
-    "-DVORHEL_TOOLCHAIN_DIGEST=${vorhel_sdl_toolchain_text}")
+  file(SHA256 "${CMAKE_TOOLCHAIN_FILE}" vorhel_sdl_toolchain_digest)
+  list(APPEND vorhel_sdl_args "-DCMAKE_TOOLCHAIN_FILE=${vorhel_sdl_toolchain}")
+  list(APPEND vorhel_sdl_depends "toolchain:${vorhel_sdl_toolchain_digest}")
 endif()
 
 file(MAKE_DIRECTORY "${VORHEL_SDL_ROOT}")
@@ -122,29 +122,43 @@ file(LOCK "${VORHEL_SDL_ROOT}/lock" GUARD FILE TIMEOUT 1800 RESULT_VARIABLE vorh
 if(NOT vorhel_sdl_lock EQUAL 0)
   message(FATAL_ERROR "SDL2: cannot lock ${VORHEL_SDL_ROOT}/lock: ${vorhel_sdl_lock}")
 endif()
+# What earlier versions of this file left, with one tree for Linux alone.
+file(GLOB vorhel_sdl_old LIST_DIRECTORIES true "${VORHEL_SDL_ROOT}/prefix" "${VORHEL_SDL_ROOT}/build"
+  "${VORHEL_SDL_ROOT}/sources/libsdl2-2.*" "${VORHEL_SDL_ROOT}/sources/libsdl2-ttf-2.*"
+  "${VORHEL_SDL_ROOT}/sources/libsdl2_*" "${VORHEL_SDL_ROOT}/sources/libsdl2-ttf_*")
+if(vorhel_sdl_old)
+  file(REMOVE_RECURSE ${vorhel_sdl_old})
+endif()
 vorhel_debian_build(ROOT "${VORHEL_SDL_ROOT}" BUILD "${VORHEL_SDL_ROOT}/${vorhel_sdl_platform}/build"
   PREFIX "${vorhel_sdl_prefix}" JOBS ${vorhel_sdl_jobs} PATCHES "${CMAKE_CURRENT_LIST_DIR}/patches"
-  SOURCES ${vorhel_sdl_sources} PACKAGES ${vorhel_sdl_packages} ARGS ${vorhel_sdl_args})
+  SOURCES ${vorhel_sdl_sources} PACKAGES ${vorhel_sdl_packages} ARGS ${vorhel_sdl_args}
+  DEPENDS ${vorhel_sdl_depends})
 file(LOCK "${VORHEL_SDL_ROOT}/lock" RELEASE)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${vorhel_sdl_prefix}/built-with")
 
 # SDL leaves out quietly what it finds no headers for; the picker's window
-# would then behave otherwise (no cursors, no screen sizes from XRandR).
-if(NOT WIN32)
-  file(READ "${vorhel_sdl_prefix}/include/SDL2/SDL_config.h" vorhel_sdl_config)
-  foreach(feature IN ITEMS X11 X11_XCURSOR X11_XDBE X11_XRANDR X11_XSCRNSAVER X11_XSHAPE
-                           X11_SUPPORTS_GENERIC_EVENTS X11_HAS_XKBKEYCODETOKEYSYM OFFSCREEN DUMMY)
-    if(NOT vorhel_sdl_config MATCHES "#define SDL_VIDEO_DRIVER_${feature} 1")
-      message(FATAL_ERROR "SDL2 was built without SDL_VIDEO_DRIVER_${feature}; are the X11 -dev packages "
-        "of scripts/packages-run.txt installed? Its configuration log: ${VORHEL_SDL_ROOT}/logs/libsdl2-configure.log")
-    endif()
-  endforeach()
+# would then behave otherwise (on X11: no cursors, no screen sizes from
+# XRandR).
+if(WIN32)
+  set(vorhel_sdl_features WINDOWS OFFSCREEN DUMMY)
+else()
+  set(vorhel_sdl_features X11 X11_XCURSOR X11_XDBE X11_XRANDR X11_XSCRNSAVER X11_XSHAPE
+                          X11_SUPPORTS_GENERIC_EVENTS X11_HAS_XKBKEYCODETOKEYSYM OFFSCREEN DUMMY)
 endif()
+file(READ "${vorhel_sdl_prefix}/include/SDL2/SDL_config.h" vorhel_sdl_config)
+foreach(feature IN LISTS vorhel_sdl_features)
+  if(NOT vorhel_sdl_config MATCHES "#define SDL_VIDEO_DRIVER_${feature} 1")
+    message(FATAL_ERROR "SDL2 was built without SDL_VIDEO_DRIVER_${feature}; are the -dev packages "
+      "of scripts/packages-run.txt installed? Its configuration log: ${VORHEL_SDL_ROOT}/logs/libsdl2-configure.log")
+  endif()
+endforeach()
 
-# The prefix is searched as a root of the cross-compiler's too, so that
-# SDL2_ttf finds the FreeType beside it.
+# Cross-compiling, the prefix is searched as one of the compiler's roots
+# while the packages are found, so that SDL2_ttf finds the FreeType beside it.
 set(vorhel_sdl_find_root "${CMAKE_FIND_ROOT_PATH}")
-list(APPEND CMAKE_FIND_ROOT_PATH "${vorhel_sdl_prefix}")
+if(CMAKE_CROSSCOMPILING)
+  list(APPEND CMAKE_FIND_ROOT_PATH "${vorhel_sdl_prefix}")
+endif()
 find_package(SDL2 CONFIG REQUIRED PATHS "${vorhel_sdl_prefix}" NO_DEFAULT_PATH)
 find_package(SDL2_ttf CONFIG REQUIRED PATHS "${vorhel_sdl_prefix}" NO_DEFAULT_PATH)
 set(CMAKE_FIND_ROOT_PATH "${vorhel_sdl_find_root}")
@@ -165,11 +179,16 @@ function(vorhel_install_sdl destination)
   endforeach()
 endfunction()
 
-# The licences of what the Windows engine links (FreeType's asks for a
-# mention in what is distributed), for the Windows package.
-set(vorhel_sdl_licences "")
+# The licences of what the libraries built here, for the Windows package:
+# FreeType's (docs/FTL.TXT, the one we take of its two) asks that what is
+# distributed cites it.
+set(vorhel_sdl_licence_libsdl2 LICENSE.txt)
+set(vorhel_sdl_licence_libsdl2-ttf LICENSE.txt)
+set(vorhel_sdl_licence_freetype docs/FTL.TXT)
+set(VORHEL_SDL_LICENCES "")
 foreach(vorhel_sdl_package IN LISTS vorhel_sdl_packages)
   file(STRINGS "${VORHEL_SDL_ROOT}/sources/${vorhel_sdl_package}/unpacked" vorhel_sdl_tree)
   list(GET vorhel_sdl_tree 1 vorhel_sdl_tree)
-  list(APPEND vorhel_sdl_licences "${VORHEL_SDL_ROOT}/sources/${vorhel_sdl_package}/${vorhel_sdl_tree}/debian/copyright")
+  list(APPEND VORHEL_SDL_LICENCES
+    "${VORHEL_SDL_ROOT}/sources/${vorhel_sdl_package}/${vorhel_sdl_tree}/${vorhel_sdl_licence_${vorhel_sdl_package}}")
 endforeach()
