@@ -35,9 +35,9 @@ FONTS_FOLDER = os.path.join(PREFIX, "drive_c", "windows", "Fonts")
 # How long a frame may take to show under emulation: a guard, not a measure.
 SETTLE = 120
 # Processor time the idle picker may take in 10 seconds, in clock ticks (1/100
-# s): what Wine's own threads cost under emulation, far below one frame a
-# second.
-IDLE_TICKS = 15
+# s): room for a stray wake of Wine's own. Measured under emulation: 0;
+# a picker that drew 60 frames a second would take hundreds.
+IDLE_TICKS = 5
 
 
 def entry_point_names():
