@@ -19,6 +19,9 @@ struct BoxLayout {
   std::vector<std::string> lines;
 };
 
+// The text on the box's one button (OK).
+inline constexpr char kOkText[] = "确定";
+
 enum class ButtonLook { kNormal, kHot, kPressed };
 
 // Lays the box out for a UTF-8 text at a desktop scale. The text is wrapped

@@ -25,3 +25,11 @@ set_target_properties(kv2d PROPERTIES
 
 # Installed into the program directory, beside the executable.
 install(TARGETS kv2d LIBRARY DESTINATION ${VORHEL_INSTALL_PROGRAM_DIR})
+
+# Assistive technology: libdbus is loaded at run time, only when the desktop
+# runs an accessibility bus (linux/accessibility.cpp); its headers only are
+# needed here.
+find_package(Threads REQUIRED)
+pkg_check_modules(DBUS REQUIRED dbus-1)
+target_include_directories(kv2d_core PRIVATE ${DBUS_INCLUDE_DIRS})
+target_link_libraries(kv2d_core PUBLIC ${CMAKE_DL_LIBS} Threads::Threads)
