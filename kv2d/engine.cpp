@@ -115,6 +115,7 @@ bool Engine::Create(const CreateOptions &options) {
   window_ = window;
   window_id_ = SDL_GetWindowID(window);
   wait_.Attach(window);
+  wait_.AlsoFor(&access_);
   fonts_.Attach(&log_, scale_);
   last_surface_ = nullptr;
   quit_ = false;
@@ -279,9 +280,7 @@ void Engine::PointerAt(int window_x, int window_y) {
 //   button B changed              other button      yes
 //   anything                      key, wheel, ...   yes
 void Engine::TakeInEvents() {
-  if (access_.wanted()) {
-    CarryOutRequests();
-  }
+  CarryOutRequests();
   SDL_PumpEvents();
   uint32_t buttons_changed = 0;
   SDL_Event event;
@@ -484,6 +483,9 @@ void Engine::DescribeFrame() {
 }
 
 void Engine::CarryOutRequests() {
+  if (!access_.started()) {
+    return;
+  }
   for (const platform::AccessibleRequest &request : access_.TakeRequests()) {
     switch (request.kind) {
     case platform::AccessibleRequest::Kind::kClick: panel_.ClickButton(request.control); break;
@@ -491,6 +493,7 @@ void Engine::CarryOutRequests() {
       panel_.SetValue(request.control, Panel::kPropValue, static_cast<float>(request.value));
       break;
     case platform::AccessibleRequest::Kind::kFocus: panel_.FocusOn(request.control); break;
+    case platform::AccessibleRequest::Kind::kDescribe: break;
     }
     frame_wanted_ = true;
   }

@@ -62,12 +62,16 @@ FontFile FindFont(std::string_view face);
 // The font file, read as the font engine asks for it (not copied whole).
 SDL_RWops *OpenFontFile(const std::string &path);
 
+class Accessibility;
+
 // Sleeping until the window system has something for the engine.
 class EventWait {
 public:
   // Uses what the window's connection to the window system offers.
   void Attach(SDL_Window *window);
   void Detach() { connection_ = nullptr; }
+  // Also wakes when assistive technology asks the engine for something.
+  void AlsoFor(const Accessibility *access) { access_ = access; }
 
   // Returns when an event may be waiting or the process got a signal, at
   // once when SDL's queue already holds events.
@@ -75,6 +79,7 @@ public:
 
 private:
   void *connection_ = nullptr;
+  const Accessibility *access_ = nullptr;
 };
 
 // What assistive technology (a screen reader, a magnifier) is told of the
@@ -93,7 +98,7 @@ struct AccessibleNode {
 // its own input: a button clicks, a scroll bar takes a value (clamped), a
 // control takes the keyboard focus.
 struct AccessibleRequest {
-  enum class Kind : uint8_t { kClick, kSetValue, kFocus };
+  enum class Kind : uint8_t { kClick, kSetValue, kFocus, kDescribe }; // kDescribe: a client came
   Kind kind = Kind::kClick;
   int32_t control = 0;
   double value = 0;
@@ -115,9 +120,14 @@ public:
   // True while a client may be listening: the engine then describes each
   // frame with Publish.
   bool wanted() const;
+  // True once Start found an accessibility bus to watch.
+  bool started() const { return state_ != nullptr; }
   void Publish(std::vector<AccessibleNode> nodes);
   // What clients asked since the last call.
   std::vector<AccessibleRequest> TakeRequests();
+  // What the platform's wait sleeps on besides the window system while a
+  // client may ask something (a descriptor on Linux); -1 for nothing.
+  intptr_t WakeHandle() const;
 
 private:
   struct State;

@@ -299,12 +299,12 @@ std::string RootWindowBusAddress(SDL_Window *window) {
 
 struct Accessibility::State {
   SDL_Window *window = nullptr;
-  uint32_t wake_event = 0;
   std::string root_address; // from the X root window, read when started
   std::string program = ProgramName();
 
   std::thread thread;
-  int wake[2] = {-1, -1};
+  int wake[2] = {-1, -1};        // wakes the server's thread
+  int wake_engine[2] = {-1, -1}; // wakes the engine's wait
   std::atomic<bool> serving{false}, stopping{false};
 
   std::mutex mutex; // guards what follows
@@ -326,6 +326,7 @@ struct Accessibility::State {
   void Run();
   void AskStatus();
   void Serve();
+  void Embed();
   void StopServing();
   void Dispatch(DBusConnection *connection);
   DBusHandlerResult Handle(DBusConnection *connection, DBusMessage *message);
@@ -399,7 +400,11 @@ void Accessibility::Start(SDL_Window *window, std::string *note) {
   if (pipe2(state->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     return;
   }
-  state->wake_event = SDL_RegisterEvents(1);
+  if (pipe2(state->wake_engine, O_CLOEXEC | O_NONBLOCK) != 0) {
+    close(state->wake[0]);
+    close(state->wake[1]);
+    return;
+  }
   state_ = std::move(state);
   state_->thread = std::thread([s = state_.get()] { s->Run(); });
   SDL_AddHintCallback(linux_desktop::kOpenAlertHint, State::AlertHintChanged, state_.get());
@@ -414,8 +419,7 @@ void Accessibility::Stop() {
   state_->stopping = true;
   state_->Wake();
   if (state_->thread.joinable()) state_->thread.join();
-  close(state_->wake[0]);
-  close(state_->wake[1]);
+  for (int fd : {state_->wake[0], state_->wake[1], state_->wake_engine[0], state_->wake_engine[1]}) close(fd);
   state_.reset();
 }
 
@@ -455,10 +459,15 @@ std::vector<AccessibleRequest> Accessibility::TakeRequests() {
   std::vector<AccessibleRequest> taken;
   if (state_ != nullptr) {
     std::lock_guard lock(state_->mutex);
+    char drain[64];
+    while (read(state_->wake_engine[0], drain, sizeof drain) > 0) {
+    }
     taken.swap(state_->requests);
   }
   return taken;
 }
+
+intptr_t Accessibility::WakeHandle() const { return state_ != nullptr ? state_->wake_engine[0] : -1; }
 
 // ---- The server's thread ----
 
@@ -474,10 +483,11 @@ void Accessibility::State::Ask(AccessibleRequest request) {
     requests.push_back(request);
   }
   // Wakes the engine's loop, which takes the requests in before its next
-  // frame.
-  SDL_Event event{};
-  event.type = wake_event;
-  SDL_PushEvent(&event);
+  // frame; while the program runs a loop of its own (a message box), they
+  // wait for it.
+  char one = 1;
+  ssize_t written = write(wake_engine[1], &one, 1);
+  (void)written; // a full pipe has woken the engine already
 }
 
 void Accessibility::State::Run() {
@@ -647,10 +657,19 @@ void Accessibility::State::Serve() {
   bus.dbus_connection_add_filter(
       a11y, [](DBusConnection *c, DBusMessage *m, void *self) { return static_cast<State *>(self)->Handle(c, m); },
       this, nullptr);
+  serving = true;
+  embed_serial = 0;
+  // The application joins the desktop once the engine has described a
+  // frame, so that clients find it whole.
+  Ask({AccessibleRequest::Kind::kDescribe, 0, 0});
+}
+
+void Accessibility::State::Embed() {
   // The registry puts the application on the desktop; its answer names the
   // desktop, our root's parent.
   DBusMessage *embed = bus.dbus_message_new_method_call("org.a11y.atspi.Registry", kRootPath,
                                                         "org.a11y.atspi.Socket", "Embed");
+  if (embed == nullptr) return;
   DBusMessageIter it;
   bus.dbus_message_iter_init_append(embed, &it);
   AppendContainer(&it, DBUS_TYPE_STRUCT, nullptr, [&](DBusMessageIter *s) {
@@ -659,12 +678,6 @@ void Accessibility::State::Serve() {
   });
   bus.dbus_connection_send(a11y, embed, &embed_serial);
   bus.dbus_message_unref(embed);
-  bus.dbus_connection_flush(a11y);
-  serving = true;
-  // The engine describes its next frame.
-  SDL_Event event{};
-  event.type = wake_event;
-  SDL_PushEvent(&event);
 }
 
 void Accessibility::State::StopServing() {
@@ -754,8 +767,10 @@ void Accessibility::State::Update() {
 
   Tree before = std::move(tree);
   tree = std::move(next);
-  if (before.items.empty()) {
-    return; // the first tree: clients read it when they come
+  if (embed_serial == 0) {
+    Embed(); // the first tree: clients read it when they come
+    bus.dbus_connection_flush(a11y);
+    return;
   }
   // Children that came and went.
   for (const auto &[path, item] : tree.items) {
