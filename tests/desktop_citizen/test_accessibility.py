@@ -193,6 +193,24 @@ class Accessibility(unittest.TestCase):
         x, y = picker.to_screen(550, 60)
         self.assertEqual((extents.x, extents.y, extents.width, extents.height), (x, y, 200, 20))
 
+    def test_geometry_at_the_desktop_scale(self):
+        xrdb = lambda dpi: subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {dpi}\n", text=True,
+                                          env=self.session.env(), check=True)
+        xrdb(192)
+        self.addCleanup(xrdb, 96)
+        self.session.set_enabled(True)
+        picker = Picker(self.session.screen, extra_env=self.session.extra, scale=2)
+        self.addCleanup(picker.close)
+        picker.wait_for_window()
+        client = self.client()
+        app = self.application_of(client, picker)
+        copy = client.find(app, "push button", "复制到剪贴板").queryComponent()
+        extents = copy.getExtents(client.pyatspi.DESKTOP_COORDS)
+        x, y = picker.to_screen(520, 560)
+        self.assertEqual((extents.x, extents.y, extents.width, extents.height), (x, y, 260, 60))
+        extents = copy.getExtents(client.pyatspi.WINDOW_COORDS)
+        self.assertEqual((extents.x, extents.y), (1040, 1120))
+
     def test_a_value_set_moves_the_bar_and_is_heard(self):
         picker = self.start()
         client = self.client("object:property-change:accessible-value", "object:text-changed:insert")
