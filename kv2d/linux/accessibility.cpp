@@ -306,6 +306,7 @@ struct Accessibility::State {
   int wake[2] = {-1, -1};        // wakes the server's thread
   int wake_engine[2] = {-1, -1}; // wakes the engine's wait
   std::atomic<bool> serving{false}, stopping{false};
+  std::atomic<bool> asked{false}; // requests wait for the engine
 
   std::mutex mutex; // guards what follows
   Published published;
@@ -456,12 +457,17 @@ void Accessibility::Publish(std::vector<AccessibleNode> nodes) {
 }
 
 std::vector<AccessibleRequest> Accessibility::TakeRequests() {
+  // Called before every frame: while nobody asked, it costs one atomic
+  // load. The pipe is drained before the requests are taken, and a request
+  // is queued before its byte is written, so none is left without a byte
+  // to wake the engine for it.
   std::vector<AccessibleRequest> taken;
-  if (state_ != nullptr) {
-    std::lock_guard lock(state_->mutex);
+  if (state_ != nullptr && state_->asked.load()) {
+    state_->asked.store(false);
     char drain[64];
     while (read(state_->wake_engine[0], drain, sizeof drain) > 0) {
     }
+    std::lock_guard lock(state_->mutex);
     taken.swap(state_->requests);
   }
   return taken;
@@ -488,6 +494,7 @@ void Accessibility::State::Ask(AccessibleRequest request) {
   char one = 1;
   ssize_t written = write(wake_engine[1], &one, 1);
   (void)written; // a full pipe has woken the engine already
+  asked.store(true);
 }
 
 void Accessibility::State::Run() {
