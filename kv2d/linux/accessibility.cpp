@@ -783,6 +783,12 @@ void Accessibility::State::Update() {
   for (const auto &[path, item] : tree.items) {
     auto old = before.items.find(path);
     if (old == before.items.end()) {
+      if (DBusMessage *add = bus.dbus_message_new_signal(kCachePath, "org.a11y.atspi.Cache", "AddAccessible")) {
+        DBusMessageIter it;
+        bus.dbus_message_iter_init_append(add, &it);
+        AppendCacheItem(&it, path, item);
+        Send(add);
+      }
       Emit(item.parent, kEventObject, "ChildrenChanged", "add", item.index, 0, 'r', path);
       if (item.kind == Kind::kAlert) {
         Emit(path, "org.a11y.atspi.Event.Window", "Create", "", 0, 0, 'i');
@@ -812,6 +818,12 @@ void Accessibility::State::Update() {
   for (const auto &[path, item] : before.items) {
     if (tree.items.count(path) == 0) {
       Emit(item.parent, kEventObject, "ChildrenChanged", "remove", item.index, 0, 'r', path);
+      if (DBusMessage *gone = bus.dbus_message_new_signal(kCachePath, "org.a11y.atspi.Cache", "RemoveAccessible")) {
+        DBusMessageIter it;
+        bus.dbus_message_iter_init_append(gone, &it);
+        AppendReference(&it, path);
+        Send(gone);
+      }
     }
   }
   if (before.focus != tree.focus) {
