@@ -20,6 +20,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -407,7 +409,13 @@ void Accessibility::Start(SDL_Window *window, std::string *note) {
     return;
   }
   state_ = std::move(state);
+  // Signals stay the engine's: a SIGTERM taken by the server's thread would
+  // not end the engine's sleep.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
   state_->thread = std::thread([s = state_.get()] { s->Run(); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   SDL_AddHintCallback(linux_desktop::kOpenAlertHint, State::AlertHintChanged, state_.get());
   if (note != nullptr) *note = "accessibility: an accessibility bus is announced; serving it when enabled";
 }

@@ -6,6 +6,7 @@ or NO_AT_BRIDGE=1, nothing of it is loaded."""
 
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -264,6 +265,13 @@ class Accessibility(unittest.TestCase):
         self.assertTrue(client.heard("object:state-changed:focused", "关闭", 0))
         event = client.heard("object:state-changed:focused", RED_READOUT.format(0), 1)[0]
         self.assertTrue(event.source.getState().contains(client.pyatspi.STATE_FOCUSED))
+        # Served, it still ends at once on SIGTERM, also when the signal
+        # comes while the engine holds it back, busy with the pointer (the
+        # server's thread never takes it instead).
+        for x in (530, 570, 610):
+            picker.move(x, 240)
+        picker.process.send_signal(signal.SIGTERM)
+        self.assertEqual(picker.wait_exit(5), 0)
 
     def test_turned_on_while_the_picker_runs(self):
         picker = self.start(enabled=False)
