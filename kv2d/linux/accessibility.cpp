@@ -698,6 +698,12 @@ void Accessibility::State::Embed() {
 void Accessibility::State::StopServing() {
   serving = false;
   tree = Tree();
+  {
+    // Served again, the engine's next frame is new to the server.
+    std::lock_guard lock(mutex);
+    published.nodes.clear();
+    published.title.clear();
+  }
   if (a11y != nullptr) {
     bus.dbus_connection_close(a11y);
     bus.dbus_connection_unref(a11y);

@@ -280,6 +280,12 @@ class Accessibility(unittest.TestCase):
         self.assertIsNone(client.application(picker.process.pid))
         # Listening for the switch takes libdbus, and nothing more.
         self.assertEqual([n for n in accessibility_libraries(picker.process.pid) if not n.startswith("libdbus-1")], [])
+        # On, off and on again: it leaves the desktop and comes back whole.
+        self.session.set_enabled(True)
+        app = self.application_of(client, picker)
+        self.assertEqual(len([b for b in client.walk(app) if b.getRoleName() == "scroll bar"]), 3)
+        self.session.set_enabled(False)
+        self.assertTrue(client.until(lambda: client.application(picker.process.pid) is None))
         self.session.set_enabled(True)
         app = self.application_of(client, picker)
         self.assertEqual(len([b for b in client.walk(app) if b.getRoleName() == "scroll bar"]), 3)
