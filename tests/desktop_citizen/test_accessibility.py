@@ -194,6 +194,17 @@ class Accessibility(unittest.TestCase):
         x, y = picker.to_screen(550, 60)
         self.assertEqual((extents.x, extents.y, extents.width, extents.height), (x, y, 200, 20))
 
+        # Served and left alone, it sleeps: no CPU time over two seconds
+        # (both threads; ticks of 10 ms).
+        def cpu_ticks():
+            with open(f"/proc/{picker.process.pid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            return int(fields[11]) + int(fields[12])
+        client.pump(0.5)
+        before = cpu_ticks()
+        client.pump(2)
+        self.assertLessEqual(cpu_ticks() - before, 1)
+
     def test_geometry_at_the_desktop_scale(self):
         xrdb = lambda dpi: subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {dpi}\n", text=True,
                                           env=self.session.env(), check=True)
