@@ -13,6 +13,7 @@ import time
 import unittest
 
 from picker_session import Picker, start_picker, xdotool
+from test_picker import end_keepers
 from vorhel_testing import VirtualScreen, wait_until
 
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -240,6 +241,7 @@ class Accessibility(unittest.TestCase):
         self.assertEqual(red.name, RED_READOUT.format(18))
 
     def test_copy_through_its_action_and_the_box_as_an_alert(self):
+        self.addCleanup(end_keepers, self.session.screen.display)  # the clipboard's keeper, after the picker
         picker = self.start()
         client = self.client()
         app = self.application_of(client, picker)
