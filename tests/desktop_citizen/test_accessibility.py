@@ -21,13 +21,14 @@ REGISTRY = "/usr/libexec/at-spi2-registryd"
 RED_READOUT, GREEN_READOUT, BLUE_READOUT = "红色（{}）", "绿色（{}）", "蓝色（{}）"
 HINT = "提示：左键单击[复制到剪贴板]将复制十六进制颜色值。"
 TITLE = "Vorhel颜色选择器   by Vorhel Software Lab"
-# What would show that assistive technology was served in the process.
-LIBRARIES = ("libdbus-1", "libatk", "libatspi", "libgio", "libglib")
+# What would show that assistive technology was served in the process: our
+# engine's accessibility module, libdbus, or a toolkit's accessibility.
+LIBRARIES = ("Kelvaran 2D NOC accessibility", "libdbus-1", "libatk", "libatspi", "libgio", "libglib")
 
 
 def mapped_libraries(pid):
     with open(f"/proc/{pid}/maps") as maps:
-        return {line.split()[-1].rsplit("/", 1)[-1] for line in maps if "/" in line}
+        return {line[line.index("/"):].rstrip("\n").rsplit("/", 1)[-1] for line in maps if "/" in line}
 
 
 def accessibility_libraries(pid):
@@ -291,8 +292,9 @@ class Accessibility(unittest.TestCase):
         client = self.client()
         time.sleep(1)
         self.assertIsNone(client.application(picker.process.pid))
-        # Listening for the switch takes libdbus, and nothing more.
-        self.assertEqual([n for n in accessibility_libraries(picker.process.pid) if not n.startswith("libdbus-1")], [])
+        # Listening for the switch takes the module and libdbus, nothing more.
+        self.assertEqual([name.split(".so")[0] for name in accessibility_libraries(picker.process.pid)],
+                         ["Kelvaran 2D NOC accessibility", "libdbus-1"])
         # On, off and on again: it leaves the desktop and comes back whole.
         self.session.set_enabled(True)
         app = self.application_of(client, picker)
@@ -312,11 +314,11 @@ class Accessibility(unittest.TestCase):
             alone = start_picker(self, screen)
             time.sleep(1)
             self.assertEqual(accessibility_libraries(alone.process.pid), [])
-        # Served, it has libdbus and nothing else.
+        # Served, it has the module and libdbus, nothing else.
         served = self.start()
         self.application_of(self.client(), served)
         self.assertEqual([name.split(".so")[0] for name in accessibility_libraries(served.process.pid)],
-                         ["libdbus-1"])
+                         ["Kelvaran 2D NOC accessibility", "libdbus-1"])
 
 
 if __name__ == "__main__":
