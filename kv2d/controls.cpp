@@ -219,6 +219,21 @@ bool Panel::MoveFocusedToEnd(bool high) {
   return c != nullptr;
 }
 
+bool Panel::ClickButton(int32_t id) {
+  Control *c = Find(id);
+  if (c == nullptr || c->kind != ControlKind::kButton) return false;
+  QueueClick(id);
+  return true;
+}
+
+bool Panel::FocusOn(int32_t id) {
+  Control *c = Find(id);
+  if (c == nullptr || c->kind == ControlKind::kLabel) return false;
+  if (focus_ != id) changed_ = true;
+  focus_ = id;
+  return true;
+}
+
 std::optional<int32_t> Panel::TakeClick() {
   if (clicks_.empty()) {
     return std::nullopt;

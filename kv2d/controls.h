@@ -83,6 +83,10 @@ public:
   // of its range. False when the focus is not on a scroll bar.
   bool StepFocused(float by);
   bool MoveFocusedToEnd(bool high);
+  // Asked by assistive technology: a button clicks (queued as a mouse click
+  // is), a button or scroll bar takes the focus. False for anything else.
+  bool ClickButton(int32_t id);
+  bool FocusOn(int32_t id);
 
   // The next click not yet delivered.
   std::optional<int32_t> TakeClick();

@@ -116,6 +116,7 @@ bool Engine::Create(const CreateOptions &options) {
   window_ = window;
   window_id_ = SDL_GetWindowID(window);
   wait_.Attach(window);
+  wait_.AlsoFor(&access_);
   fonts_.Attach(&log_, scale_, width_ * scale_);
   last_surface_ = nullptr;
   quit_ = false;
@@ -130,6 +131,9 @@ void Engine::Stop() {
   log_.Write("stopped after %llu frames, %llu of them drawn", static_cast<unsigned long long>(stats_.frames),
              static_cast<unsigned long long>(stats_.rasterized));
   quit_ = true;
+  access_.Stop();
+  access_started_ = false;
+  drawn_texts_.clear();
   panel_.Clear();
   canvas_.Reset();
   fonts_.Clear();
@@ -277,6 +281,7 @@ void Engine::PointerAt(int window_x, int window_y) {
 //   button B changed              other button      yes
 //   anything                      key, wheel, ...   yes
 void Engine::TakeInEvents() {
+  CarryOutRequests();
   SDL_PumpEvents();
   uint32_t buttons_changed = 0;
   SDL_Event event;
@@ -429,6 +434,70 @@ void Engine::RunFrame() {
   if (panel_.TakeChanged()) {
     frame_wanted_ = true; // what changed shows in the next frame
   }
+  if (access_.wanted()) {
+    DescribeFrame();
+  }
+}
+
+// What assistive technology is told of the frame: the controls, with a
+// scroll bar named by the text drawn nearest above it (its readout), and the
+// texts drawn.
+void Engine::DescribeFrame() {
+  using Node = platform::AccessibleNode;
+  std::vector<Node> nodes;
+  for (const Control &c : panel_.controls()) {
+    Node node;
+    node.control = c.id;
+    node.box = DeviceRect(c.rect);
+    node.focused = panel_.focused() == c.id;
+    switch (c.kind) {
+    case ControlKind::kButton:
+      node.role = Node::Role::kButton;
+      node.name = c.text;
+      break;
+    case ControlKind::kScrollBar: {
+      node.role = Node::Role::kScrollBar;
+      node.value = c.value;
+      node.maximum = c.high;
+      const Node *nearest = nullptr;
+      int nearest_gap = 0;
+      for (const Node &text : drawn_texts_) {
+        int gap = node.box.y - (text.box.y + text.box.h);
+        bool overlaps = text.box.x < node.box.x + node.box.w && node.box.x < text.box.x + text.box.w;
+        if (gap >= -node.box.h / 2 && overlaps && (nearest == nullptr || gap < nearest_gap)) {
+          nearest = &text;
+          nearest_gap = gap;
+        }
+      }
+      if (nearest != nullptr) node.name = nearest->name;
+      break;
+    }
+    case ControlKind::kLabel:
+      node.role = Node::Role::kText;
+      node.name = c.text;
+      break;
+    }
+    nodes.push_back(std::move(node));
+  }
+  nodes.insert(nodes.end(), drawn_texts_.begin(), drawn_texts_.end());
+  access_.Publish(std::move(nodes));
+}
+
+void Engine::CarryOutRequests() {
+  if (!access_.started()) {
+    return;
+  }
+  for (const platform::AccessibleRequest &request : access_.TakeRequests()) {
+    switch (request.kind) {
+    case platform::AccessibleRequest::Kind::kClick: panel_.ClickButton(request.control); break;
+    case platform::AccessibleRequest::Kind::kSetValue:
+      panel_.SetValue(request.control, kPropertyValue, static_cast<float>(request.value));
+      break;
+    case platform::AccessibleRequest::Kind::kFocus: panel_.FocusOn(request.control); break;
+    case platform::AccessibleRequest::Kind::kDescribe: break;
+    }
+    frame_wanted_ = true;
+  }
 }
 
 void Engine::Run() {
@@ -468,6 +537,13 @@ void Engine::Run() {
     if (frame_wanted_) {
       next = SDL_GetPerformanceCounter() + period;
       RunFrame();
+      if (!access_started_ && created()) {
+        // Never on the way to the first frame.
+        access_started_ = true;
+        std::string note;
+        access_.Start(window_, &note);
+        if (!note.empty()) log_.Write("%s", note.c_str());
+      }
     }
   }
   running_ = false;
@@ -508,7 +584,9 @@ void Engine::Clear(int32_t colour) {
 }
 
 void Engine::BeginScene() {
-  if (created()) canvas_.Begin();
+  if (!created()) return;
+  canvas_.Begin();
+  drawn_texts_.clear();
 }
 
 void Engine::DrawQuad(float left, float top, float right, float bottom, const int32_t corners[4], bool filled) {
@@ -526,6 +604,13 @@ void Engine::DrawText(const char *text_gbk, int32_t x, int32_t y, int32_t colour
   SDL_Rect space{0, 0, width_ * scale_, height_ * scale_};
   if (device_y >= space.h || device_y <= -int64_t{4} * Fonts::kPixelSize * scale_) return;
   TextPiece piece = fonts_.Render(slot, text_gbk, SIZE_MAX, Encoding::kGbk, device_x);
+  if (piece.image && access_.wanted()) {
+    // Named as far as it can be seen, like its picture.
+    platform::AccessibleNode node;
+    node.name = platform::Utf8FromGbk(LeadingCharacters(text_gbk, SIZE_MAX, Encoding::kGbk, space.w));
+    node.box = SDL_Rect{piece.x, static_cast<int>(device_y), piece.image->width(), piece.image->height()};
+    drawn_texts_.push_back(std::move(node));
+  }
   canvas_.Text(std::move(piece.image), piece.x, static_cast<int>(device_y), colour, space);
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/entry_points.h"
 #include "kv2d/canvas.h"
@@ -114,6 +115,9 @@ private:
   SDL_Rect DeviceRect(const Rect &r) const { return DeviceRect(r.left, r.top, r.right, r.bottom); }
   SDL_Surface *Target();
   int RefreshRate() const;
+  // Assistive technology: what the frame shows, and what clients asked.
+  void DescribeFrame();
+  void CarryOutRequests();
 
   Log log_;
   Fonts fonts_;
@@ -121,6 +125,10 @@ private:
   Panel panel_;
   Input input_;
   platform::EventWait wait_;
+  platform::Accessibility access_;
+  bool access_started_ = false;
+  // Texts drawn in this frame, kept only while assistive technology listens.
+  std::vector<platform::AccessibleNode> drawn_texts_;
 
   SDL_Window *window_ = nullptr;
   uint32_t window_id_ = 0; // SDL's ID of the window

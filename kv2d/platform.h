@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kv2d::platform {
 
@@ -70,12 +71,16 @@ SDL_RWops *OpenFontFile(const std::string &path);
 // handed down to programs the engine's process starts.
 std::FILE *OpenLogFile(const char *path);
 
+class Accessibility;
+
 // Sleeping until the window system has something for the engine.
 class EventWait {
 public:
   // Uses what the window's connection to the window system offers.
   void Attach(SDL_Window *window);
   void Detach() { connection_ = nullptr; }
+  // Also wakes when assistive technology asks the engine for something.
+  void AlsoFor(const Accessibility *access) { access_ = access; }
 
   // Returns when an event may be waiting or the process got a signal, at
   // once when SDL's queue already holds events.
@@ -83,6 +88,59 @@ public:
 
 private:
   void *connection_ = nullptr;
+  const Accessibility *access_ = nullptr;
+};
+
+// What assistive technology (a screen reader, a magnifier) is told of the
+// window: after each frame, its controls and the texts drawn in it.
+struct AccessibleNode {
+  enum class Role : uint8_t { kButton, kScrollBar, kText };
+  Role role = Role::kText;
+  int32_t control = -1;   // the control's id; -1 for a text drawn in the frame
+  std::string name;       // UTF-8: the button's text, the scroll bar's readout, the text itself
+  SDL_Rect box{};         // device pixels within the window
+  double value = 0, maximum = 0; // scroll bars
+  bool focused = false;
+};
+
+// What assistive technology asks of a control, carried out by the engine as
+// its own input: a button clicks, a scroll bar takes a value (clamped), a
+// control takes the keyboard focus.
+struct AccessibleRequest {
+  enum class Kind : uint8_t { kClick, kSetValue, kFocus, kDescribe }; // kDescribe: a client came
+  Kind kind = Kind::kClick;
+  int32_t control = 0;
+  double value = 0;
+};
+
+// Serving assistive technology. Nothing of it is loaded until Start finds
+// that assistive technology runs on the desktop; until it serves a client,
+// wanted() is false and the engine describes nothing.
+class Accessibility {
+public:
+  Accessibility();
+  Accessibility(const Accessibility &) = delete;
+  Accessibility &operator=(const Accessibility &) = delete;
+  ~Accessibility();
+
+  // After the first frame. Any line for the log goes to *note.
+  void Start(SDL_Window *window, std::string *note);
+  void Stop();
+  // True while a client may be listening: the engine then describes each
+  // frame with Publish.
+  bool wanted() const;
+  // True once Start found an accessibility bus to watch.
+  bool started() const { return state_ != nullptr; }
+  void Publish(std::vector<AccessibleNode> nodes);
+  // What clients asked since the last call.
+  std::vector<AccessibleRequest> TakeRequests();
+  // What the platform's wait sleeps on besides the window system while a
+  // client may ask something (a descriptor on Linux); -1 for nothing.
+  intptr_t WakeHandle() const;
+
+private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 } // namespace kv2d::platform

@@ -16,8 +16,6 @@ constexpr int kButtonWidth = 88;
 constexpr int kButtonHeight = 28;
 constexpr int kSmallestWidth = 280;
 
-constexpr char kOkText[] = "确定";
-
 constexpr SDL_Color kTextColour{0, 0, 0, 255};
 constexpr SDL_Color kWhite{255, 255, 255, 255};
 constexpr SDL_Color kStripColour{240, 240, 240, 255};

@@ -19,6 +19,9 @@ struct BoxLayout {
   std::vector<std::string> lines;
 };
 
+// The text on the box's one button (OK).
+inline constexpr char kOkText[] = "确定";
+
 enum class ButtonLook { kNormal, kHot, kPressed };
 
 // The lines of a UTF-8 text, each at most limit pixels wide in font: a line

@@ -14,6 +14,7 @@
 #include "app/window_system.h"
 #include "linux_desktop/cjk_font.h"
 #include "linux_desktop/gbk_text.h"
+#include "linux_desktop/open_alert.h"
 
 namespace {
 
@@ -232,7 +233,10 @@ bool ShowBoxOnDisplay(const std::string &text, const std::string &title, uint32_
     SDL_RaiseWindow(box.window);
     SDL_SetWindowInputFocus(box.window);
     Repaint(&box);
+    // Assistive technology, if our engine serves it, reads the box as an alert.
+    linux_desktop::AnnounceAlert({box.window_id, box.layout.button, title, text, kOkText});
     RunBox(&box);
+    linux_desktop::WithdrawAlert();
     SDL_DestroyWindow(box.window);
     // What is still queued for the box goes with it.
     SDL_PumpEvents();

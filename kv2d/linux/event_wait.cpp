@@ -48,8 +48,11 @@ void EventWait::Wait() {
   // already (while waiting for a reply, say), which no longer shows on it.
   SDL_PumpEvents();
   if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
-    pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    ppoll(&connection, 1, nullptr, &before);
+    // Assistive technology, while it is served, wakes the engine through a
+    // descriptor of its own.
+    intptr_t access = access_ != nullptr ? access_->WakeHandle() : -1;
+    pollfd wake[2] = {{ConnectionNumber(display), POLLIN, 0}, {static_cast<int>(access), POLLIN, 0}};
+    ppoll(wake, access >= 0 ? 2 : 1, nullptr, &before);
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }

@@ -25,3 +25,33 @@ set_target_properties(kv2d PROPERTIES
 
 # Installed into the program directory, beside the executable.
 install(TARGETS kv2d LIBRARY DESTINATION ${VORHEL_INSTALL_PROGRAM_DIR})
+
+# Assistive technology: a module of its own beside the engine library, which
+# the engine loads only when the desktop runs an accessibility bus
+# (linux/accessibility.cpp); the module loads libdbus in turn, so only its
+# headers are needed here.
+set(KV2D_ACCESSIBILITY_NAME "Kelvaran 2D NOC accessibility")
+find_package(Threads REQUIRED)
+pkg_check_modules(DBUS REQUIRED dbus-1)
+target_compile_definitions(kv2d_core PRIVATE "KV2D_ACCESSIBILITY_MODULE=\"${KV2D_ACCESSIBILITY_NAME}.so\"")
+target_link_libraries(kv2d_core PUBLIC ${CMAKE_DL_LIBS})
+
+add_library(kv2d_accessibility MODULE ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/server.cpp)
+target_include_directories(kv2d_accessibility PRIVATE ${PROJECT_SOURCE_DIR} ${DBUS_INCLUDE_DIRS})
+target_link_libraries(kv2d_accessibility PRIVATE linux_desktop SDL2::SDL2 Threads::Threads ${CMAKE_DL_LIBS})
+# Its one export: the entry the engine looks up.
+set(KV2D_ACCESSIBILITY_MAP ${CMAKE_CURRENT_BINARY_DIR}/accessibility.map)
+file(CONFIGURE OUTPUT ${KV2D_ACCESSIBILITY_MAP} CONTENT "{\n  global:\n    kv2d_accessibility_start;\n  local:\n    *;\n};\n")
+target_link_options(kv2d_accessibility PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined
+  "-Wl,--version-script=${KV2D_ACCESSIBILITY_MAP}")
+set_target_properties(kv2d_accessibility PROPERTIES
+  OUTPUT_NAME ${KV2D_ACCESSIBILITY_NAME}
+  PREFIX ""
+  SUFFIX ".so"
+  CXX_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN ON
+  LIBRARY_OUTPUT_DIRECTORY ${VORHEL_PROGRAM_DIR}
+  LINK_DEPENDS ${KV2D_ACCESSIBILITY_MAP}
+  INSTALL_RPATH "$ORIGIN")
+add_dependencies(kv2d kv2d_accessibility)
+install(TARGETS kv2d_accessibility LIBRARY DESTINATION ${VORHEL_INSTALL_PROGRAM_DIR})

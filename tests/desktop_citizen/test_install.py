@@ -15,8 +15,8 @@ from vorhel_testing import BUILD_DIR, VirtualScreen, end_keepers, keepers_of, wa
 
 CMAKE = os.environ.get("VORHEL_CMAKE", "cmake")
 APP_ID = "lab.vorhel.ColourPicker"
-PROGRAM_FILES = ["Kelvaran 2D NOC.so", "engine.html", "libSDL2-2.0.so.0", "libSDL2_ttf-2.0.so.0",
-                 "vorhel-clipboard-keeper", "vorhel-colour-picker"]
+PROGRAM_FILES = ["Kelvaran 2D NOC accessibility.so", "Kelvaran 2D NOC.so", "engine.html", "libSDL2-2.0.so.0",
+                 "libSDL2_ttf-2.0.so.0", "vorhel-clipboard-keeper", "vorhel-colour-picker"]
 SHIPPED_LIBRARIES = ["libSDL2-2.0.so.0", "libSDL2_ttf-2.0.so.0"]
 
 
@@ -98,6 +98,7 @@ class Installed(unittest.TestCase):
         # Nothing installed looks back into the build tree for its libraries,
         # and each file, on its own, is given the shipped ones.
         for name, paths in [("vorhel-colour-picker", ["$ORIGIN"]), ("Kelvaran 2D NOC.so", ["$ORIGIN"]),
+                            ("Kelvaran 2D NOC accessibility.so", ["$ORIGIN"]),
                             ("libSDL2_ttf-2.0.so.0", ["$ORIGIN"]), ("libSDL2-2.0.so.0", []),
                             ("vorhel-clipboard-keeper", [])]:
             path = os.path.join(self.program_dir, name)

@@ -1,0 +1,30 @@
+// Between our engine and its accessibility module (linux/accessibility/),
+// which the engine loads only when the desktop runs an accessibility bus.
+// Both are built together, with the same compiler and C++ library.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kv2d/platform.h"
+
+namespace kv2d::platform {
+
+// The server, as the engine uses it (see platform::Accessibility). Deleting
+// it ends its thread and leaves the bus.
+class AccessibilityServer {
+public:
+  virtual ~AccessibilityServer() = default;
+  virtual bool wanted() const = 0;
+  virtual void Publish(std::vector<AccessibleNode> nodes) = 0;
+  virtual std::vector<AccessibleRequest> TakeRequests() = 0;
+  virtual intptr_t WakeHandle() const = 0;
+};
+
+// The module's one export: starts serving the window (root_address: the
+// accessibility bus announced on the X root window, or empty). Null when it
+// cannot.
+using StartAccessibilityServer = AccessibilityServer *(SDL_Window *window, const char *root_address);
+inline constexpr char kStartAccessibilityServer[] = "kv2d_accessibility_start";
+
+} // namespace kv2d::platform

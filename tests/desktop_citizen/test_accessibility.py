@@ -1,0 +1,329 @@
+"""The picker as assistive technology sees it, on Linux: one desktop session
+(an Xvfb, the session bus of dbus-run-session, the accessibility bus
+launcher and registry), and a real accessibility client (pyatspi) that
+reads the tree, acts on it and hears its events. With no accessibility bus,
+or NO_AT_BRIDGE=1, nothing of it is loaded."""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+from picker_session import Picker, start_picker, xdotool
+from test_picker import end_keepers
+from vorhel_testing import VirtualScreen, wait_until
+
+LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+REGISTRY = "/usr/libexec/at-spi2-registryd"
+RED_READOUT, GREEN_READOUT, BLUE_READOUT = "红色（{}）", "绿色（{}）", "蓝色（{}）"
+HINT = "提示：左键单击[复制到剪贴板]将复制十六进制颜色值。"
+TITLE = "Vorhel颜色选择器   by Vorhel Software Lab"
+# What would show that assistive technology was served in the process: our
+# engine's accessibility module, libdbus, or a toolkit's accessibility.
+LIBRARIES = ("Kelvaran 2D NOC accessibility", "libdbus-1", "libatk", "libatspi", "libgio", "libglib")
+
+
+def mapped_libraries(pid):
+    with open(f"/proc/{pid}/maps") as maps:
+        return {line[line.index("/"):].rstrip("\n").rsplit("/", 1)[-1] for line in maps if "/" in line}
+
+
+def accessibility_libraries(pid):
+    return sorted(name for name in mapped_libraries(pid) if name.startswith(LIBRARIES))
+
+
+class Session:
+    """The desktop's accessibility set-up on a private screen, in a private
+    HOME, with the settings in memory."""
+
+    def __init__(self):
+        self.home = tempfile.mkdtemp(prefix="vorhel-a11y-home-")
+        self.runtime = tempfile.mkdtemp(prefix="vorhel-a11y-run-")
+        # Large enough for the window at a desktop scale of 2 (1600 by 1200).
+        self.screen = VirtualScreen(2560, 1600, window_manager=True).__enter__()
+        self.processes = []
+        self.extra = {"DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"], "HOME": self.home,
+                      "XDG_RUNTIME_DIR": self.runtime, "GSETTINGS_BACKEND": "memory", "NO_AT_BRIDGE": "0"}
+        self.processes.append(subprocess.Popen([LAUNCHER, "--launch-immediately"], env=self.env(),
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        if not wait_until(self.bus_announced, 20):
+            raise RuntimeError("the accessibility bus launcher did not start")
+        self.processes.append(subprocess.Popen([REGISTRY], env=self.env(),
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        # The client is this process.
+        os.environ.update({"DISPLAY": self.screen.display, **self.extra})
+
+    def env(self, **more):
+        return self.screen.env(**self.extra, **more)
+
+    def bus_announced(self):
+        out = subprocess.run(["xprop", "-root", "AT_SPI_BUS"], env=self.env(), capture_output=True, text=True)
+        return "unix:" in out.stdout
+
+    def set_enabled(self, on):
+        subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                        "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+                        f"variant:boolean:{'true' if on else 'false'}"],
+                       env=self.env(), check=True, capture_output=True)
+
+    def close(self):
+        for process in reversed(self.processes):
+            process.terminate()
+            process.wait(5)
+        self.screen.__exit__(None, None, None)
+        shutil.rmtree(self.home, ignore_errors=True)
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+class Client:
+    """pyatspi, with the events it hears."""
+
+    def __init__(self, kinds):
+        import pyatspi
+        from gi.repository import GLib
+        self.pyatspi, self.glib = pyatspi, GLib
+        self.events = []
+        # As a screen reader does, it hears the tree change (and so keeps
+        # what it has read of it up to date).
+        self.kinds = (*kinds, "object:children-changed")
+        pyatspi.Registry.registerEventListener(self.events.append, *kinds)
+
+    def close(self):
+        self.pyatspi.Registry.deregisterEventListener(self.events.append, *self.kinds)
+
+    def pump(self, seconds=0.0):
+        context = self.glib.MainContext.default()
+        deadline = time.monotonic() + seconds
+        while True:
+            while context.iteration(False):
+                pass
+            if time.monotonic() >= deadline:
+                return
+            time.sleep(0.02)
+
+    def until(self, predicate, timeout=10):
+        def check():
+            self.pump()
+            return predicate()
+        return wait_until(check, timeout)
+
+    def application(self, pid):
+        desktop = self.pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            try:
+                if app is not None and app.get_process_id() == pid:
+                    return app
+            except Exception:  # an application that has just left the bus ("defunct")
+                continue
+        return None
+
+    @staticmethod
+    def walk(node):
+        yield node
+        for child in node:
+            yield from Client.walk(child)
+
+    def find(self, app, role, name=None):
+        for node in self.walk(app):
+            if node.getRoleName() == role and (name is None or node.name == name):
+                return node
+        return None
+
+    def heard(self, kind, source_name=None, detail1=None):
+        return [e for e in self.events if e.type == kind and (source_name is None or e.source.name == source_name)
+                and (detail1 is None or e.detail1 == detail1)]
+
+
+class Accessibility(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def start(self, enabled=True, **env):
+        self.session.set_enabled(enabled)
+        return start_picker(self, self.session.screen, extra_env={**self.session.extra, **env})
+
+    def client(self, *kinds):
+        client = Client(kinds or ("object:state-changed:focused",))
+        self.addCleanup(client.close)
+        return client
+
+    def application_of(self, client, picker, timeout=10):
+        """The picker's application, once its window's controls are told
+        (they come with the frame after it joins the desktop)."""
+        def described():
+            app = client.application(picker.process.pid)
+            return app if app is not None and app.childCount > 0 and app[0].childCount > 0 else None
+        app = client.until(described, timeout)
+        self.assertIsNotNone(app, "the picker did not appear on the accessibility desktop")
+        return app
+
+    def test_the_tree_read_from_the_picker(self):
+        picker = self.start()
+        client = self.client()
+        app = self.application_of(client, picker)
+        frame = app[0]
+        self.assertEqual(frame.getRoleName(), "frame")
+        self.assertEqual(frame.name, TITLE)
+
+        buttons = {b.name: b for b in client.walk(app) if b.getRoleName() == "push button"}
+        self.assertEqual(set(buttons), {"关闭", "了解 岚穹引擎！", "复制到剪贴板"})
+        for button in buttons.values():
+            action = button.queryAction()
+            self.assertEqual((action.nActions, action.getName(0)), (1, "click"))
+            states = button.getState()
+            for state in ("STATE_FOCUSABLE", "STATE_SHOWING", "STATE_VISIBLE", "STATE_ENABLED"):
+                self.assertTrue(states.contains(getattr(client.pyatspi, state)), state)
+
+        bars = [b for b in client.walk(app) if b.getRoleName() == "scroll bar"]
+        self.assertEqual([b.name for b in bars], [RED_READOUT.format(0), GREEN_READOUT.format(0),
+                                                  BLUE_READOUT.format(0)])
+        for bar in bars:
+            value = bar.queryValue()
+            self.assertEqual((value.minimumValue, value.maximumValue, value.currentValue), (0.0, 255.0, 0.0))
+
+        texts = [t.queryText().getText(0, -1) for t in client.walk(app) if t.getRoleName() == "label"]
+        for text in (HINT, RED_READOUT.format(0), GREEN_READOUT.format(0), BLUE_READOUT.format(0)):
+            self.assertIn(text, texts)
+
+        # Geometry on the screen: the red bar at (550, 60) to (750, 80) of
+        # the drawing space.
+        extents = bars[0].queryComponent().getExtents(client.pyatspi.DESKTOP_COORDS)
+        x, y = picker.to_screen(550, 60)
+        self.assertEqual((extents.x, extents.y, extents.width, extents.height), (x, y, 200, 20))
+
+        # Served and left alone, it sleeps: no CPU time over two seconds
+        # (both threads; ticks of 10 ms).
+        def cpu_ticks():
+            with open(f"/proc/{picker.process.pid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            return int(fields[11]) + int(fields[12])
+        client.pump(0.5)
+        before = cpu_ticks()
+        client.pump(2)
+        self.assertLessEqual(cpu_ticks() - before, 1)
+
+    def test_geometry_at_the_desktop_scale(self):
+        xrdb = lambda dpi: subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {dpi}\n", text=True,
+                                          env=self.session.env(), check=True)
+        xrdb(192)
+        self.addCleanup(xrdb, 96)
+        self.session.set_enabled(True)
+        picker = Picker(self.session.screen, extra_env=self.session.extra, scale=2)
+        self.addCleanup(picker.close)
+        picker.wait_for_window()
+        client = self.client()
+        app = self.application_of(client, picker)
+        copy = client.find(app, "push button", "复制到剪贴板").queryComponent()
+        extents = copy.getExtents(client.pyatspi.DESKTOP_COORDS)
+        x, y = picker.to_screen(520, 560)
+        self.assertEqual((extents.x, extents.y, extents.width, extents.height), (x, y, 260, 60))
+        extents = copy.getExtents(client.pyatspi.WINDOW_COORDS)
+        self.assertEqual((extents.x, extents.y), (1040, 1120))
+
+    def test_a_value_set_moves_the_bar_and_is_heard(self):
+        picker = self.start()
+        client = self.client("object:property-change:accessible-value", "object:text-changed:insert")
+        app = self.application_of(client, picker)
+        red = client.find(app, "scroll bar", RED_READOUT.format(0))
+        for asked, got in [(200.0, 200), (300.0, 255), (-5.0, 0), (18.0, 18)]:
+            red.queryValue().currentValue = asked
+            image = picker.settled_shot("a11y-value", lambda im: picker.pixel(im, 250, 250) == (got, 0, 0))
+            self.assertEqual(picker.pixel(image, 250, 250), (got, 0, 0), asked)
+            self.assertTrue(client.until(lambda: red.queryValue().currentValue == got), asked)
+        self.assertTrue(client.until(lambda: client.heard("object:property-change:accessible-value")))
+        self.assertTrue(client.until(lambda: any(e.any_data == RED_READOUT.format(18)
+                                                 for e in client.heard("object:text-changed:insert"))))
+        red.clearCache()
+        self.assertEqual(red.name, RED_READOUT.format(18))
+
+    def test_copy_through_its_action_and_the_box_as_an_alert(self):
+        self.addCleanup(end_keepers, self.session.screen.display)  # the clipboard's keeper, after the picker
+        picker = self.start()
+        client = self.client()
+        app = self.application_of(client, picker)
+        for name, value in [(RED_READOUT.format(0), 18), (GREEN_READOUT.format(0), 52), (BLUE_READOUT.format(0), 86)]:
+            client.find(app, "scroll bar", name).queryValue().currentValue = value
+        picker.settled_shot("a11y-set", lambda im: picker.pixel(im, 250, 250) == (18, 52, 86))
+        client.find(app, "push button", "复制到剪贴板").queryAction().doAction(0)
+
+        alert = client.until(lambda: client.find(app, "alert"))
+        self.assertTrue(alert, "no alert")
+        self.assertEqual(alert.name, "复制颜色")
+        self.assertEqual([t.queryText().getText(0, -1) for t in alert if t.getRoleName() == "label"],
+                         ["已复制到剪贴板！"])
+        ok = client.find(alert, "push button")
+        self.assertEqual(ok.name, "确定")
+        self.assertEqual(len(picker.boxes()), 1)
+        ok.queryAction().doAction(0)
+        self.assertTrue(wait_until(lambda: not picker.boxes(), 10), "the box stayed open")
+        self.assertTrue(client.until(lambda: client.find(app, "alert") is None), "the alert stayed")
+        clipboard = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.session.env(),
+                                   capture_output=True, text=True, timeout=5).stdout
+        self.assertEqual(clipboard, "563412FF")
+
+    def test_tab_moves_the_focus_and_is_heard(self):
+        picker = self.start()
+        client = self.client("object:state-changed:focused")
+        self.application_of(client, picker)
+        client.pump(0.5)
+        # Tab: the first control (the close button); Tab: the red bar.
+        xdotool(self.session.screen, "key", "--window", picker.window, "Tab")
+        self.assertTrue(client.until(lambda: client.heard("object:state-changed:focused", "关闭", 1)))
+        xdotool(self.session.screen, "key", "--window", picker.window, "Tab")
+        self.assertTrue(client.until(lambda: client.heard("object:state-changed:focused", RED_READOUT.format(0), 1)))
+        self.assertTrue(client.heard("object:state-changed:focused", "关闭", 0))
+        event = client.heard("object:state-changed:focused", RED_READOUT.format(0), 1)[0]
+        self.assertTrue(event.source.getState().contains(client.pyatspi.STATE_FOCUSED))
+        # Served, it still ends at once on SIGTERM, also when the signal
+        # comes while the engine holds it back, busy with the pointer (the
+        # server's thread never takes it instead).
+        for x in (530, 570, 610):
+            picker.move(x, 240)
+        picker.process.send_signal(signal.SIGTERM)
+        self.assertEqual(picker.wait_exit(5), 0)
+
+    def test_turned_on_while_the_picker_runs(self):
+        picker = self.start(enabled=False)
+        client = self.client()
+        time.sleep(1)
+        self.assertIsNone(client.application(picker.process.pid))
+        # Listening for the switch takes the module and libdbus, nothing more.
+        self.assertEqual([name.split(".so")[0] for name in accessibility_libraries(picker.process.pid)],
+                         ["Kelvaran 2D NOC accessibility", "libdbus-1"])
+        # On, off and on again: it leaves the desktop and comes back whole.
+        self.session.set_enabled(True)
+        app = self.application_of(client, picker)
+        self.assertEqual(len([b for b in client.walk(app) if b.getRoleName() == "scroll bar"]), 3)
+        self.session.set_enabled(False)
+        self.assertTrue(client.until(lambda: client.application(picker.process.pid) is None))
+        self.session.set_enabled(True)
+        app = self.application_of(client, picker)
+        self.assertEqual(len([b for b in client.walk(app) if b.getRoleName() == "scroll bar"]), 3)
+
+    def test_nothing_loaded_without_a_bus_or_when_turned_off(self):
+        picker = self.start(NO_AT_BRIDGE="1")
+        time.sleep(1)
+        self.assertEqual(accessibility_libraries(picker.process.pid), [])
+        self.assertIsNone(self.client().application(picker.process.pid))
+        with VirtualScreen(1920, 1080) as screen:  # no accessibility bus on this desktop
+            alone = start_picker(self, screen)
+            time.sleep(1)
+            self.assertEqual(accessibility_libraries(alone.process.pid), [])
+        # Served, it has the module and libdbus, nothing else.
+        served = self.start()
+        self.application_of(self.client(), served)
+        self.assertEqual([name.split(".so")[0] for name in accessibility_libraries(served.process.pid)],
+                         ["Kelvaran 2D NOC accessibility", "libdbus-1"])
+
+
+if __name__ == "__main__":
+    unittest.main()
