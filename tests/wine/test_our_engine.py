@@ -147,7 +147,8 @@ class WindowsPicker(Picker):
                 if x_title(self.session, w) == title and viewable(self.session, w)]
 
     def preview_becomes(self, colour, name, at=PREVIEW_CENTRE):
-        image = self.settled_shot(name, lambda im: near(self.pixel(im, *at), colour), SETTLE)
+        # Exactly: the keys and the wheel step a channel by 1.
+        image = self.settled_shot(name, lambda im: self.pixel(im, *at) == colour, SETTLE)
         return self.pixel(image, *at)
 
     def debug_log(self):
@@ -205,10 +206,26 @@ class WindowsPickerTest(unittest.TestCase):
             for key in ("Tab", "Tab", "End"):
                 xdotool(picker.screen, "key", key)
             self.assertEqual((255, 0, 0), picker.preview_becomes((255, 0, 0), "windows-key-end"))
-            xdotool(picker.screen, "key", "Left")
-            self.assertEqual((254, 0, 0), picker.preview_becomes((254, 0, 0), "windows-key-left"))
+            for key in ("Left", "shift+Left", "Next"):  # by 1, by 10, Page Down by 10
+                xdotool(picker.screen, "key", key)
+            self.assertEqual((234, 0, 0), picker.preview_becomes((234, 0, 0), "windows-key-left-page-down"))
+            for key in ("Prior", "Right", "Up", "shift+Right"):  # Page Up by 10, then by 1, 1 and 10
+                xdotool(picker.screen, "key", key)
+            self.assertEqual((255, 0, 0), picker.preview_becomes((255, 0, 0), "windows-key-page-up-right"))
             xdotool(picker.screen, "key", "Home")
             self.assertEqual(BLACK, picker.preview_becomes(BLACK, "windows-key-home"))
+
+            # The wheel over the blue bar steps it by 1 each way. (The wheel
+            # goes to the window with the keyboard; with no window manager
+            # here, X gives the keyboard to whatever is under the pointer, so
+            # the pointer stays on the window meanwhile.)
+            picker.move(650, 180)
+            for button in ("4", "4", "4", "5"):
+                xdotool(picker.screen, "click", button)
+            self.assertEqual((0, 0, 2), picker.preview_becomes((0, 0, 2), "windows-blue-by-wheel"))
+            for button in ("5", "5"):
+                xdotool(picker.screen, "click", button)
+            self.assertEqual(BLACK, picker.preview_becomes(BLACK, "windows-blue-wheeled-back"))
 
             # A drag along the red bar, then a click at the left of its track.
             picker.drag(552, 70, 790, 70)
@@ -259,8 +276,12 @@ class WindowsPickerTest(unittest.TestCase):
             self.assertEqual(["file://" + os.path.join(os.path.realpath(picker.directory), "engine.html")],
                              read_text(record).splitlines())
 
-            # Close ends it with 0.
-            picker.click(*button_centre("close"))
+            # The keyboard focus is still on the red bar (clicks leave it
+            # where it is); Shift+Tab goes back to close, and Space presses
+            # it: the picker ends with 0.
+            picker.click(505, 100)
+            for key in ("shift+Tab", "space"):
+                xdotool(picker.screen, "key", key)
             self.assertEqual(0, picker.process.wait(SETTLE))
 
     def test_without_a_chinese_font_it_starts_and_runs(self):
