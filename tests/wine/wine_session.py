@@ -13,7 +13,9 @@ Where this machine cannot run 32-bit x86 code (a kernel without IA-32
 emulation), 32-bit Wine runs under user-mode emulation instead; see
 emulated/README.md. The tests are the same either way.
 
-Run as a script, "prepare" makes the prefix (once per build tree)."""
+Run as a script, "prepare" makes the prefix (once per build tree), and
+"run PROGRAM" runs a Windows program on this desktop's display with it
+(scripts/run-windows)."""
 
 import atexit
 import os
@@ -370,8 +372,27 @@ def _end_shared_sessions():
     _sessions.clear()
 
 
-if __name__ == "__main__":
-    if sys.argv[1:] != ["prepare"]:
-        sys.exit("usage: wine_session.py prepare")
+def run_on_desktop(program, args):
+    """Runs a Windows program of the build on this desktop's display, in its
+    own directory, on the prefix; returns its exit code."""
+    display = os.environ.get("DISPLAY")
+    if not display:
+        sys.exit("DISPLAY is not set: there is no desktop to show the program on")
     prepare()
-    print(f"Wine prefix ready in {PREFIX} ({'emulated' if runner().emulated else 'native'} 32-bit Wine)")
+    env = base_env(display)
+    program = os.path.abspath(program)
+    try:
+        return subprocess.run(runner().wine + [program] + list(args), env=env, cwd=os.path.dirname(program),
+                              stdin=subprocess.DEVNULL).returncode
+    finally:
+        _end_server(env)
+
+
+if __name__ == "__main__":
+    if sys.argv[1:] == ["prepare"]:
+        prepare()
+        print(f"Wine prefix ready in {PREFIX} ({'emulated' if runner().emulated else 'native'} 32-bit Wine)")
+    elif sys.argv[1:2] == ["run"] and len(sys.argv) >= 3:
+        sys.exit(run_on_desktop(sys.argv[2], sys.argv[3:]))
+    else:
+        sys.exit("usage: wine_session.py prepare | run PROGRAM [ARGUMENT...]")
