@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from picker_session import Picker, start_picker, xdotool
+from picker_session import Picker, press_return_on_box, start_picker, xdotool
 from test_picker import end_keepers
 from vorhel_testing import VirtualScreen, wait_until
 
@@ -132,9 +132,18 @@ class Client:
                 return node
         return None
 
-    def heard(self, kind, source_name=None, detail1=None):
-        return [e for e in self.events if e.type == kind and (source_name is None or e.source.name == source_name)
-                and (detail1 is None or e.detail1 == detail1)]
+    def heard(self, kind, source_name=None, detail1=None, source=None):
+        """The events of this kind heard so far, from a source of this name
+        (or for which source(e.source) holds) and with this detail1. A source
+        that has gone since (a closed box's) no longer matches."""
+        def matches(e):
+            try:
+                return ((source_name is None or e.source.name == source_name)
+                        and (source is None or source(e.source)))
+            except Exception:  # "The application no longer exists"
+                return False
+        return [e for e in self.events
+                if e.type == kind and (detail1 is None or e.detail1 == detail1) and matches(e)]
 
 
 class Accessibility(unittest.TestCase):
@@ -290,6 +299,53 @@ class Accessibility(unittest.TestCase):
             picker.move(x, 240)
         picker.process.send_signal(signal.SIGTERM)
         self.assertEqual(picker.wait_exit(5), 0)
+
+    def test_the_whole_round_with_the_keyboard_is_heard(self):
+        # As a screen-reader user goes: Tab to each bar and set it with keys,
+        # hearing its value and readout; Tab to copy and press Space, hearing
+        # the box; Return closes it; Tab to close and Space ends the picker.
+        self.addCleanup(end_keepers, self.session.screen.display)
+        picker = self.start()
+        client = self.client("object:state-changed:focused", "object:property-change:accessible-value",
+                             "object:text-changed:insert", "window:create")
+        self.application_of(client, picker)
+        client.pump(0.5)
+
+        def keys(*names):
+            for name in names:
+                xdotool(self.session.screen, "key", "--window", picker.window, name)
+
+        def heard_value(readout, value):
+            return client.heard("object:property-change:accessible-value", source=lambda bar: (
+                bar.getRoleName(), bar.queryValue().currentValue) == ("scroll bar", value)) and any(
+                e.any_data == readout.format(value) for e in client.heard("object:text-changed:insert"))
+
+        for tabs, moves, readout, value in [(("Tab", "Tab"), ("End",), RED_READOUT, 255),
+                                            (("Tab",), ("Up", "Up", "Up"), GREEN_READOUT, 3),
+                                            (("Tab",), ("Prior",), BLUE_READOUT, 10)]:
+            keys(*tabs)
+            self.assertTrue(client.until(lambda: client.heard("object:state-changed:focused", readout.format(0), 1)),
+                            readout)
+            keys(*moves)
+            self.assertTrue(client.until(lambda: heard_value(readout, value)), readout)
+        picker.settled_shot("a11y-keys", lambda im: picker.pixel(im, 250, 250) == (255, 3, 10))
+
+        keys("Tab", "Tab")  # learn more, copy
+        self.assertTrue(client.until(lambda: client.heard("object:state-changed:focused", "复制到剪贴板", 1)))
+        keys("space")
+        self.assertTrue(client.until(lambda: client.heard("window:create", "复制颜色",
+                                                          source=lambda box: box.getRoleName() == "alert")),
+                        "the box was not heard")
+        boxes = wait_until(picker.boxes, 10)
+        self.assertTrue(press_return_on_box(picker, boxes[0]))
+        clipboard = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.session.env(),
+                                   capture_output=True, text=True, timeout=5).stdout
+        self.assertEqual(clipboard, "0A03FFFF")
+
+        keys("Tab")
+        self.assertTrue(client.until(lambda: client.heard("object:state-changed:focused", "关闭", 1)))
+        keys("space")
+        self.assertEqual(picker.wait_exit(10), 0)
 
     def test_turned_on_while_the_picker_runs(self):
         picker = self.start(enabled=False)
