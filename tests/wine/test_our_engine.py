@@ -108,17 +108,20 @@ class WindowsPicker(Picker):
     """The shipped Windows picker with our engine, in a program directory of
     its own: the mouse, keys and screenshots of the Linux tests' Picker."""
 
-    def __init__(self, session, extra_env=None):
+    def __init__(self, session, extra_env=None, directory=None):
+        """directory: another picker's program directory, to start a second
+        picker from; by default a new one."""
         self.session = session
         self.screen = session.screen
         self.scale = 1
-        self.owns_directory = True
+        self.owns_directory = directory is None
         self.window = None
         self.origin = (0, 0)
-        self.directory = tempfile.mkdtemp(prefix="vorhel-windows-")
-        for name in (EXECUTABLE, ENGINE_FILE, "engine.html"):
-            shutil.copy2(windows_build("bin", name), self.directory)
-        self.output = open(os.path.join(self.directory, "output.txt"), "wb")
+        self.directory = directory or tempfile.mkdtemp(prefix="vorhel-windows-")
+        if self.owns_directory:
+            for name in (EXECUTABLE, ENGINE_FILE, "engine.html"):
+                shutil.copy2(windows_build("bin", name), self.directory)
+        self.output = open(os.path.join(self.directory, f"output-{id(self)}.txt"), "wb")
         self.process = session.start([os.path.join(self.directory, EXECUTABLE)],
                                      env=session.env(**(extra_env or {})), cwd=self.directory,
                                      stdout=self.output, stderr=self.output)
@@ -158,7 +161,8 @@ class WindowsPicker(Picker):
     def close(self):
         end_process(self.process)
         self.output.close()
-        shutil.rmtree(self.directory, ignore_errors=True)
+        if self.owns_directory:
+            shutil.rmtree(self.directory, ignore_errors=True)
 
 
 class LibraryTest(unittest.TestCase):
@@ -292,6 +296,17 @@ class WindowsPickerTest(unittest.TestCase):
             faults = first_frame_faults(lambda x, y: picker.pixel(image, x, y))
             self.assertEqual([], [f for f in faults if "text" not in f])
             self.assertIn("no font with Chinese", picker.debug_log())
+            # A second picker from the same directory runs too, and keeps no
+            # log rather than cut the first one's short or write into it.
+            log = picker.debug_log()
+            second = self.start(session, directory=picker.directory)
+            shown = lambda: any(viewable(session, w) for w in x_windows_of(session, second.process.pid))
+            self.assertTrue(wait_until(shown, SETTLE, interval=1), "the second picker's window")
+            time.sleep(2)
+            self.assertIsNone(second.process.poll())
+            self.assertTrue(picker.debug_log().startswith(log), "the first picker's log was cut or written over")
+            self.assertEqual(1, picker.debug_log().count("Kelvaran 2D NOC 1.0"), "one engine writes the log")
+            second.close()
             picker.click(*swatch_centre(35))
             picker.park_pointer()
             self.assertEqual(WHITE, picker.preview_becomes(WHITE, "windows-no-cjk-picked"))
