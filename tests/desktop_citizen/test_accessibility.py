@@ -267,6 +267,9 @@ class Accessibility(unittest.TestCase):
         alert = client.until(lambda: client.find(app, "alert"))
         self.assertTrue(alert, "no alert")
         self.assertEqual(alert.name, "复制颜色")
+        # Its text once, as its label: a screen reader says an alert's
+        # description as well as its labels.
+        self.assertEqual(alert.description, "")
         self.assertEqual([t.queryText().getText(0, -1) for t in alert if t.getRoleName() == "label"],
                          ["已复制到剪贴板！"])
         ok = client.find(alert, "push button")

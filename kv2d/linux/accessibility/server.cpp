@@ -721,7 +721,8 @@ void Server::Update() {
     alert.parent = kRootPath;
     alert.index = 1;
     alert.name = now.alert->title;
-    alert.description = now.alert->text;
+    // The text is the label's alone: a screen reader reads an alert's labels
+    // and its description, and would say it twice.
     alert.screen = now.alert_window;
     alert.control = static_cast<int32_t>(now.alert->window);
     Item &text = next.items[alert_path + "_text"];
