@@ -21,10 +21,9 @@
 #include "kv2d/log.h"
 #include "kv2d/platform.h"
 #include "kv2d/text.h"
+#include "kv2d/version.h"
 
 namespace kv2d {
-
-inline constexpr const char *kVersion = "1.0";
 
 struct CreateOptions {
   uint32_t window = 0; // the handle the program passed (kind w of the entry-point list)

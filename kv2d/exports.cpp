@@ -154,7 +154,7 @@ void Render_Draw2DQuad(auto left, auto top, auto right, auto bottom, auto top_le
 } // namespace entry
 
 // Which symbols leave the library is the linker's business, told by a list
-// generated from the entry-point list (kv2d/<platform>/exports.cmake).
+// generated from the entry-point list (kv2d/<platform>/platform.cmake).
 #define KV2D_EXPORT(ret, name, kinds)                                         \
   extern "C" KV2D_TYPE_##ret KV2D_CALL name(KV2D_PARAMS kinds) {              \
     return entry::name(KV2D_ARGS kinds);                                      \

@@ -25,9 +25,12 @@ extern const char *const kName;
 SDL_Window *AdoptWindow(uint32_t handle, std::string *why);
 void ReleaseWindow(SDL_Window *window);
 
-// Device pixels per drawing pixel, as the desktop asks (1 at least), for a
-// drawing space of width by height: never so large that the window would
-// not fit the screen's work area.
+// The largest scale a desktop may ask for.
+inline constexpr int kLargestScale = 4;
+
+// Device pixels per drawing pixel, as the desktop asks (1 to kLargestScale),
+// for a drawing space of width by height: never so large that the window
+// would not fit the screen's work area.
 int DesktopScale(SDL_Window *window, int width, int height);
 
 // Readies fresh window memory before the first frame touches it.
@@ -99,7 +102,7 @@ struct AccessibleNode {
   int32_t control = -1;   // the control's id; -1 for a text drawn in the frame
   std::string name;       // UTF-8: the button's text, the scroll bar's readout, the text itself
   SDL_Rect box{};         // device pixels within the window
-  double value = 0, maximum = 0; // scroll bars
+  double value = 0, minimum = 0, maximum = 0; // scroll bars
   bool focused = false;
 };
 

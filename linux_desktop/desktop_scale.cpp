@@ -1,5 +1,6 @@
 #include "linux_desktop/desktop_scale.h"
 
+#include <SDL.h>
 #include <X11/Xlib.h>
 
 #include <cstring>
@@ -103,7 +104,11 @@ int FittingScale(int scale, int width, int height, int work_width, int work_heig
   return scale < 1 ? 1 : scale;
 }
 
-int ReadDesktopScale(_XDisplay *display, int width, int height, int work_width, int work_height) {
+int ReadDesktopScale(_XDisplay *display, int sdl_display, int width, int height) {
+  SDL_Rect work{};
+  if (sdl_display < 0 || SDL_GetDisplayUsableBounds(sdl_display, &work) != 0) {
+    work = SDL_Rect{};
+  }
   Display *own = nullptr;
   if (display == nullptr) {
     own = XOpenDisplay(nullptr);
@@ -116,7 +121,7 @@ int ReadDesktopScale(_XDisplay *display, int width, int height, int work_width, 
   if (own != nullptr) {
     XCloseDisplay(own);
   }
-  return FittingScale(scale, width, height, work_width, work_height);
+  return FittingScale(scale, width, height, work.w, work.h);
 }
 
 } // namespace linux_desktop

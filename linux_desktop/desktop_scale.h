@@ -24,8 +24,9 @@ int ScaleFromResources(const char *resources);
 // at least 1. A work area of no size (unknown) limits nothing.
 int FittingScale(int scale, int width, int height, int work_width, int work_height);
 
-// The scale for such a window on the display (or, for null, on a connection
+// The scale for such a window on SDL's display sdl_display (its work area as
+// SDL reports it), read from the X display (or, for null, from a connection
 // of its own to the default display, closed again; no display gives 1).
-int ReadDesktopScale(_XDisplay *display, int width, int height, int work_width, int work_height);
+int ReadDesktopScale(_XDisplay *display, int sdl_display, int width, int height);
 
 } // namespace linux_desktop

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "linux_desktop/regular_file.h"
+
 namespace linux_desktop {
 
 namespace {
@@ -180,15 +182,15 @@ std::string Format(const Record &record) {
 // takes its place (a FIFO, a device, a link to one) is not waited on or
 // read: the open does not block, and only a regular file is read.
 std::optional<std::string> ReadFile(const std::string &file) {
-  int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int64_t size = 0;
+  int fd = OpenRegularFile(file.c_str(), &size);
   if (fd < 0) {
     return std::nullopt;
   }
-  struct stat info {};
   std::string text;
-  bool sound = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<size_t>(info.st_size) <= kMostBytes;
+  bool sound = static_cast<uint64_t>(size) <= kMostBytes;
   if (sound) {
-    text.resize(static_cast<size_t>(info.st_size) + 1); // one more byte shows a file that grew meanwhile
+    text.resize(static_cast<size_t>(size) + 1); // one more byte shows a file that grew meanwhile
     size_t done = 0;
     while (done < text.size()) {
       ssize_t n = read(fd, text.data() + done, text.size() - done);
@@ -201,7 +203,7 @@ std::optional<std::string> ReadFile(const std::string &file) {
       }
       done += static_cast<size_t>(n);
     }
-    sound = sound && done <= static_cast<size_t>(info.st_size);
+    sound = sound && done <= static_cast<size_t>(size);
     text.resize(done);
   }
   close(fd);

@@ -23,10 +23,12 @@ void AnnounceAlert(const OpenAlert &alert) {
       if (c != kSeparator) value += c;
     }
   }
-  SDL_SetHint(kOpenAlertHint, value.c_str());
+  // Over anything the environment says for the hint, which would otherwise
+  // win over a hint set in the ordinary way.
+  SDL_SetHintWithPriority(kOpenAlertHint, value.c_str(), SDL_HINT_OVERRIDE);
 }
 
-void WithdrawAlert() { SDL_SetHint(kOpenAlertHint, ""); }
+void WithdrawAlert() { SDL_SetHintWithPriority(kOpenAlertHint, "", SDL_HINT_OVERRIDE); }
 
 std::optional<OpenAlert> ReadAlert(const char *hint_value) {
   if (hint_value == nullptr || *hint_value == '\0') {

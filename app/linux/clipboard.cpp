@@ -1,7 +1,6 @@
 // The clipboard: text through SDL, and at exit the hand-over to a keeper so
 // that what the user copied can still be pasted after the program ends.
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,6 +10,7 @@
 #include "app/linux/window_system_linux.h"
 #include "app/window_system.h"
 #include "linux_desktop/gbk_text.h"
+#include "linux_desktop/sdl_x11.h"
 
 namespace {
 
@@ -21,18 +21,7 @@ char *clipboard_text = nullptr;
 Window clipboard_owner = None;
 
 // SDL's connection to the X server, or null when SDL does not run on X.
-Display *SdlDisplay(void) {
-  SDL_Window *window = MainWindowOrNull();
-  if (window == nullptr) {
-    return nullptr;
-  }
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-    return nullptr;
-  }
-  return info.info.x11.display;
-}
+Display *SdlDisplay(void) { return linux_desktop::X11DisplayOf(MainWindowOrNull()); }
 
 Window ClipboardOwner(Display *display) {
   return XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));

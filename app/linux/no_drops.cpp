@@ -6,11 +6,11 @@
 // that SDL makes fatal, then a null name it compares). These messages are
 // dropped as they arrive, before SDL sees them.
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
 
 #include "app/linux/window_system_linux.h"
+#include "linux_desktop/sdl_x11.h"
 
 namespace {
 
@@ -37,12 +37,10 @@ Bool DropDragMessages(Display *display, XEvent *event, xEvent *wire) {
 } // namespace
 
 void TakeNoDrops(SDL_Window *window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || filtered_display != nullptr) {
+  Display *display = linux_desktop::X11DisplayOf(window);
+  if (display == nullptr || filtered_display != nullptr) {
     return;
   }
-  Display *display = info.info.x11.display;
   const char *names[] = {"XdndEnter", "XdndPosition", "XdndLeave", "XdndDrop"};
   for (int i = 0; i < 4; ++i) {
     drag_messages[i] = XInternAtom(display, names[i], False);

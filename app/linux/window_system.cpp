@@ -133,12 +133,7 @@ void StartWindowSystem(void) {
   }
   if (video_ready && strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
     // As the engine reads it, for a window that fits the screen's work area.
-    SDL_Rect work{};
-    if (SDL_GetDisplayUsableBounds(0, &work) != 0) {
-      work = SDL_Rect{};
-    }
-    desktop_scale =
-        linux_desktop::ReadDesktopScale(nullptr, kMainWindowWidth, kMainWindowHeight, work.w, work.h);
+    desktop_scale = linux_desktop::ReadDesktopScale(nullptr, 0, kMainWindowWidth, kMainWindowHeight);
   }
   // The picker takes nothing dropped on it, so its windows must not tell
   // drag sources that they would (SDL marks every new window so otherwise).

@@ -2,7 +2,6 @@
 // whether the desktop runs an accessibility bus at all; if it does, the
 // accessibility module beside the engine library is loaded and serves it
 // (linux/accessibility/server.cpp). Otherwise nothing more is loaded.
-#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -13,6 +12,7 @@
 
 #include "kv2d/linux/accessibility_server.h"
 #include "kv2d/platform.h"
+#include "linux_desktop/sdl_x11.h"
 
 namespace kv2d::platform {
 namespace {
@@ -20,12 +20,10 @@ namespace {
 // The address of the accessibility bus that the desktop's launcher announced
 // on the X root window, if it did.
 std::string RootWindowBusAddress(SDL_Window *window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+  Display *display = linux_desktop::X11DisplayOf(window);
+  if (display == nullptr) {
     return {};
   }
-  Display *display = info.info.x11.display;
   Atom property = XInternAtom(display, "AT_SPI_BUS", True);
   if (property == None) {
     return {};

@@ -3,8 +3,8 @@
 // With X, the engine instead sleeps on the X connection itself and pumps once
 // when it wakes; without X (SDL's dummy driver in tests) it uses SDL's wait.
 #include "kv2d/platform.h"
+#include "linux_desktop/sdl_x11.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <pthread.h>
@@ -15,12 +15,7 @@
 namespace kv2d::platform {
 
 void EventWait::Attach(SDL_Window *window) {
-  connection_ = nullptr;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-    connection_ = info.info.x11.display;
-  }
+  connection_ = linux_desktop::X11DisplayOf(window);
 }
 
 void EventWait::Wait() {

@@ -2,9 +2,7 @@
 // remembered), and font files are read with pread().
 #include "kv2d/platform.h"
 
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +14,7 @@
 
 #include "linux_desktop/cjk_font.h"
 #include "linux_desktop/font_choices.h"
+#include "linux_desktop/regular_file.h"
 
 namespace kv2d::platform {
 
@@ -119,15 +118,10 @@ int SDLCALL FontFileClose(SDL_RWops *rw) {
 SDL_RWops *OpenFontFile(const std::string &path) {
   // Only a regular file is read, and the open does not wait on whatever
   // else may stand at the path (a FIFO would hold up the start for ever).
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int64_t size = 0;
+  int fd = linux_desktop::OpenRegularFile(path.c_str(), &size);
   if (fd < 0) {
-    SDL_SetError("%s", std::strerror(errno));
-    return nullptr;
-  }
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    SDL_SetError("not a regular file");
-    close(fd);
+    SDL_SetError("%s", errno == EINVAL ? "not a regular file" : std::strerror(errno));
     return nullptr;
   }
   SDL_RWops *rw = SDL_AllocRW();
@@ -141,7 +135,7 @@ SDL_RWops *OpenFontFile(const std::string &path) {
   rw->write = FontFileWrite;
   rw->close = FontFileClose;
   rw->type = SDL_RWOPS_UNKNOWN;
-  rw->hidden.unknown.data1 = new OpenFile{fd, static_cast<Sint64>(info.st_size), 0};
+  rw->hidden.unknown.data1 = new OpenFile{fd, static_cast<Sint64>(size), 0};
   return rw;
 }
 

@@ -2,7 +2,7 @@
 # shares with the program's window system. It links the same shared libSDL2
 # as the program, so the window ID the program hands over names the same
 # window here.
-target_link_libraries(kv2d_core PUBLIC linux_desktop PkgConfig::FONTCONFIG PkgConfig::X11)
+target_link_libraries(kv2d_core PUBLIC linux_desktop)
 
 # Only the entry points leave the library: a version script made from the
 # list keeps everything else (our code and the C++ library's templates)

@@ -2,11 +2,11 @@
 // named by its SDL window ID.
 #include "kv2d/platform.h"
 
-#include <SDL_syswm.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include "linux_desktop/desktop_scale.h"
+#include "linux_desktop/sdl_x11.h"
 
 namespace kv2d::platform {
 
@@ -29,18 +29,14 @@ void ReleaseWindow(SDL_Window *) {}
 
 // The desktop's scale, from the X display the window lives on, as the
 // program's window system reads it; 1 without X.
+static_assert(kLargestScale == linux_desktop::kLargestScale, "the program and the engine scale alike");
+
 int DesktopScale(SDL_Window *window, int width, int height) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-    SDL_Rect work{};
-    int display = SDL_GetWindowDisplayIndex(window);
-    if (display < 0 || SDL_GetDisplayUsableBounds(display, &work) != 0) {
-      work = SDL_Rect{};
-    }
-    return linux_desktop::ReadDesktopScale(info.info.x11.display, width, height, work.w, work.h);
+  _XDisplay *display = linux_desktop::X11DisplayOf(window);
+  if (display == nullptr) {
+    return 1;
   }
-  return 1;
+  return linux_desktop::ReadDesktopScale(display, SDL_GetWindowDisplayIndex(window), width, height);
 }
 
 // Fresh window memory costs a page fault for each page at its first touch;

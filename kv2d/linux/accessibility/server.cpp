@@ -31,8 +31,10 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
+#include "kv2d/version.h"
 #include "linux_desktop/open_alert.h"
 
 namespace kv2d::platform {
@@ -145,7 +147,7 @@ struct Item {
   std::string name, description;
   SDL_Rect screen{}; // device pixels on the screen
   int32_t control = -1;
-  double value = 0, maximum = 0;
+  double value = 0, minimum = 0, maximum = 0;
   bool focused = false, active = false;
 };
 
@@ -371,8 +373,16 @@ bool Server::Begin() {
   sigset_t all, before;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &before);
-  thread = std::thread([this] { Run(); });
+  bool started = true;
+  try {
+    thread = std::thread([this] { Run(); });
+  } catch (const std::system_error &) {
+    started = false; // no thread to be had: no server
+  }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (!started) {
+    return false;
+  }
   SDL_AddHintCallback(linux_desktop::kOpenAlertHint, AlertHintChanged, this);
   return true;
 }
@@ -409,7 +419,7 @@ void Server::Publish(std::vector<AccessibleNode> nodes) {
                    [](const AccessibleNode &a, const AccessibleNode &b) {
                      return a.role == b.role && a.control == b.control && a.name == b.name &&
                             std::memcmp(&a.box, &b.box, sizeof a.box) == 0 && a.value == b.value &&
-                            a.maximum == b.maximum && a.focused == b.focused;
+                            a.minimum == b.minimum && a.maximum == b.maximum && a.focused == b.focused;
                    })) {
       return; // a frame like the last one tells clients nothing new
     }
@@ -708,6 +718,7 @@ void Server::Update() {
     item.screen = {now.window.x + node.box.x, now.window.y + node.box.y, node.box.w, node.box.h};
     item.control = node.control;
     item.value = node.value;
+    item.minimum = node.minimum;
     item.maximum = node.maximum;
     item.focused = node.focused && !now.alert;
     if (item.focused) next.focus = path;
@@ -868,8 +879,8 @@ bool Server::AppendProperty(DBusMessageIter *it, const Item &item, const std::st
     return true;
   }
   if (interface == kApplication && item.kind == Kind::kApplication) {
-    if (name == "ToolkitName") variant("s", [&](DBusMessageIter *v) { AppendString(v, "Kelvaran 2D NOC"); });
-    else if (name == "Version") variant("s", [&](DBusMessageIter *v) { AppendString(v, "1.0"); });
+    if (name == "ToolkitName") variant("s", [&](DBusMessageIter *v) { AppendString(v, kv2d::kEngineName); });
+    else if (name == "Version") variant("s", [&](DBusMessageIter *v) { AppendString(v, kv2d::kVersion); });
     else if (name == "AtspiVersion") variant("s", [&](DBusMessageIter *v) { AppendString(v, "2.1"); });
     else if (name == "Id") variant("i", [&](DBusMessageIter *v) { AppendInt(v, application_id); });
     else return false;
@@ -881,7 +892,7 @@ bool Server::AppendProperty(DBusMessageIter *it, const Item &item, const std::st
     return true;
   }
   if (interface == kValue && item.kind == Kind::kScrollBar) {
-    if (name == "MinimumValue") variant("d", [&](DBusMessageIter *v) { AppendDouble(v, 0.0); });
+    if (name == "MinimumValue") variant("d", [&](DBusMessageIter *v) { AppendDouble(v, item.minimum); });
     else if (name == "MaximumValue") variant("d", [&](DBusMessageIter *v) { AppendDouble(v, item.maximum); });
     else if (name == "MinimumIncrement") variant("d", [&](DBusMessageIter *v) { AppendDouble(v, 1.0); });
     else if (name == "CurrentValue") variant("d", [&](DBusMessageIter *v) { AppendDouble(v, item.value); });
@@ -1163,7 +1174,7 @@ void Server::HandleCall(DBusMessage *message) {
         AppendContainer(it, DBUS_TYPE_ARRAY, "{ss}", [&](DBusMessageIter *a) {
           AppendContainer(a, DBUS_TYPE_DICT_ENTRY, nullptr, [&](DBusMessageIter *e) {
             AppendString(e, "toolkit");
-            AppendString(e, "Kelvaran 2D NOC");
+            AppendString(e, kv2d::kEngineName);
           });
         });
       });
