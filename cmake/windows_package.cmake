@@ -4,14 +4,10 @@
 #   cmake --build --preset windows --target package
 #
 # (build/windows/vorhel-colour-picker-<version>-windows-i686.zip). It holds
-# one folder with the executable, our engine and the engine page, taken by
-# their file names from build/windows/bin/ as the build left them, and the
-# licences of the libraries linked into the engine. The test build of the
-# program stays out.
-set(VORHEL_ENGINE_FILE "Kelvaran 2D NOC${CMAKE_SHARED_LIBRARY_SUFFIX}")
-install(PROGRAMS "${VORHEL_PROGRAM_DIR}/vorhel-colour-picker${CMAKE_EXECUTABLE_SUFFIX}"
-                 "${VORHEL_PROGRAM_DIR}/${VORHEL_ENGINE_FILE}"
-        DESTINATION .)
+# one folder with the executable, our engine and the engine page, as the
+# build left them in build/windows/bin/, and the licences of the libraries
+# linked into the engine. The test build of the program stays out.
+install(PROGRAMS $<TARGET_FILE:vorhel-colour-picker> $<TARGET_FILE:kv2d> DESTINATION .)
 install(FILES "${VORHEL_PROGRAM_DIR}/engine.html" DESTINATION .)
 foreach(licence IN ZIP_LISTS vorhel_sdl_packages VORHEL_SDL_LICENCES)
   install(FILES "${licence_1}" DESTINATION licences RENAME "${licence_0}.txt")

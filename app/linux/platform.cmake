@@ -1,8 +1,7 @@
 # The Linux window system: SDL2 for the window, the clipboard and the shell,
-# SDL_ttf and the shared desktop library for message boxes, Xlib (and its
-# XCB side, for the ids of the connection's own windows) for X errors.
+# SDL_ttf and the shared desktop library for message boxes, Xlib for X errors.
 target_link_libraries(vorhel_program PUBLIC linux_desktop SDL2::SDL2 SDL2_ttf::SDL2_ttf PkgConfig::X11
-                      PkgConfig::X11_XCB ${CMAKE_DL_LIBS})
+                      ${CMAKE_DL_LIBS})
 
 # The clipboard keeper: a small program of its own beside the executable,
 # linked with libX11 alone, which the program starts at its end to go on

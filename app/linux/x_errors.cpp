@@ -10,9 +10,8 @@
 // reaches no one and harms no one, so a BadWindow about such a window is let
 // pass, whatever the request. Errors about the connection's own windows
 // still end the program, as SDL means them to.
-#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
-#include <xcb/xcb.h>
+#include <X11/Xlibint.h>
 
 #include "app/linux/window_system_linux.h"
 
@@ -23,8 +22,7 @@ XErrorHandler next_handler = nullptr;
 // True when id lies in the range of ids that the X server gave display for
 // its own resources.
 bool CreatedBy(Display *display, XID id) {
-  const xcb_setup_t *setup = xcb_get_setup(XGetXCBConnection(display));
-  return (id & ~static_cast<XID>(setup->resource_id_mask)) == setup->resource_id_base;
+  return (id & ~display->resource_mask) == display->resource_base;
 }
 
 int OnXError(Display *display, XErrorEvent *error) {

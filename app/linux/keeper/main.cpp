@@ -23,7 +23,6 @@
 #include <X11/Xutil.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -32,7 +31,7 @@ namespace {
 
 constexpr char kKeeperName[] = "vorhel-clipboard";
 constexpr char kKeeperClass[] = "Vorhel-clipboard";
-// More than any text the picker copies; a longer one is cut off here.
+// More than any text the picker copies; a longer one is not kept at all.
 constexpr size_t kMostTextBytes = 64 * 1024;
 
 struct Atoms {
@@ -58,32 +57,33 @@ int IgnoreError(Display *, XErrorEvent *) { return 0; }
 // The display is gone: so is the clipboard.
 int DisplayGone(Display *) { _exit(0); }
 
-// Default signal handling, no signal held back, nothing inherited but the
-// standard streams, and / as the working directory, so that no directory
-// the picker was started from or lives in stays busy.
+// Nothing inherited but the standard streams, and / as the working
+// directory, so that no directory the picker was started from or lives in
+// stays busy. (The picker starts it in a session of its own, with every
+// signal at its default and none held back.)
 void StandAlone(void) {
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int sig = 1; sig < NSIG; ++sig) {
-    signal(sig, SIG_DFL);
-  }
   close_range(3, ~0U, 0);
   if (chdir("/") != 0) {
     // Then it stays where it was started; it opens no file by a relative path.
   }
-  if (getsid(0) != getpid()) {
-    setsid();
-  }
 }
 
-void ReadText(void) {
+// Reads the text to keep from the standard input; false when it is longer
+// than the keeper holds (a cut text would be a wrong one).
+bool ReadText(void) {
   size_t length = 0;
   for (;;) {
     ssize_t got = read(0, text.utf8 + length, sizeof text.utf8 - length);
     if (got > 0) {
       length += static_cast<size_t>(got);
       if (length == sizeof text.utf8) {
+        char more;
+        do {
+          got = read(0, &more, 1);
+        } while (got < 0 && errno == EINTR);
+        if (got > 0) {
+          return false;
+        }
         break;
       }
     } else if (got == 0 || errno != EINTR) {
@@ -103,10 +103,11 @@ void ReadText(void) {
       text.latin1[out++] = static_cast<char>(((byte & 0x03) << 6) | (text.utf8[i + 1] & 0x3F));
       ++i;
     } else {
-      return;
+      return true;
     }
   }
   text.latin1_length = out;
+  return true;
 }
 
 // From now on the standard streams read and write /dev/null: whoever
@@ -188,7 +189,10 @@ void Answer(Display *display, const Atoms &atoms, const XSelectionRequestEvent &
 
 int main(int argc, char **argv) {
   StandAlone();
-  ReadText();
+  if (!ReadText()) {
+    Report(0);
+    return 0;
+  }
   XSetErrorHandler(IgnoreError);
   XSetIOErrorHandler(DisplayGone);
   Display *display = XOpenDisplay(argc > 1 ? argv[1] : nullptr);
