@@ -11,7 +11,7 @@ import tempfile
 import unittest
 
 from picker_session import start_picker
-from vorhel_testing import BUILD_DIR, VirtualScreen
+from vorhel_testing import BUILD_DIR, VirtualScreen, memory_kib
 
 FONT_PROBE = os.environ.get("VORHEL_PROBE", "")
 FACE = "黑体"  # the face the picker's engine asks for
@@ -20,6 +20,12 @@ FACE = "黑体"  # the face the picker's engine asks for
 def system_cjk_font():
     result = subprocess.run(["fc-match", "-f", "%{file}", "sans:lang=zh-cn"], capture_output=True, text=True)
     return result.stdout.strip()
+
+
+def with_chosen_font(cache_text, font):
+    """A cache's text with the font file of its remembered choice swapped for font."""
+    choice = next(line for line in cache_text.splitlines() if line.startswith("choice "))
+    return cache_text.replace(choice, choice.replace(choice.split(" ", 4)[4], font))
 
 
 @unittest.skipUnless(FONT_PROBE, "VORHEL_PROBE names the probe program")
@@ -138,9 +144,8 @@ class FontChoices(unittest.TestCase):
             whole = file.read()
         fifo = os.path.join(self.work, "font.ttc")
         os.mkfifo(fifo)
-        choice = next(line for line in whole.splitlines() if line.startswith("choice "))
         stamp = next(line for line in whole.splitlines() if line.startswith("stamp ") and line.endswith(" " + font))
-        unstamped = whole.replace(choice, choice.replace(font, fifo))
+        unstamped = with_chosen_font(whole, fifo)
         # Stamped with the state a regular file had: the FIFO is not that.
         stamped_as_the_font = unstamped.replace(stamp, stamp + "\n" + stamp.replace(font, fifo))
         for name, text in (("unstamped", unstamped), ("stamped as another file", stamped_as_the_font)):
@@ -167,14 +172,6 @@ class FontChoices(unittest.TestCase):
         self.assertEqual(self.ask()["remembered"], "1")
 
 
-def peak_memory_kib(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    raise AssertionError("no VmHWM")
-
-
 @unittest.skipUnless(FONT_PROBE and BUILD_DIR, "VORHEL_PROBE names the probe program")
 class HostileCache(unittest.TestCase):
     """Something other than the cache in its place: the picker's first frame
@@ -190,9 +187,9 @@ class HostileCache(unittest.TestCase):
     def start(self, screen, cache_home):
         """The picker with its first frame on screen; its peak memory."""
         picker = start_picker(self, screen, extra_env={"XDG_CACHE_HOME": cache_home})
-        memory = peak_memory_kib(picker.process.pid)
+        peak, _ = memory_kib(picker.process.pid)
         picker.close()
-        return memory
+        return peak
 
     def hostile_caches(self):
         """(what, XDG_CACHE_HOME) for each thing put in the cache's place."""
@@ -209,12 +206,10 @@ class HostileCache(unittest.TestCase):
             subprocess.run([FONT_PROBE, FACE], env=env, check=True, capture_output=True, timeout=60)
             with open(path) as file:
                 text = file.read()
-            choice = next(line for line in text.splitlines() if line.startswith("choice "))
             fifo = os.path.join(self.work, "font.ttc")
             os.mkfifo(fifo)
-            font = choice.split(" ", 4)[4]
             with open(path, "w") as file:
-                file.write(text.replace(choice, choice.replace(font, fifo)))
+                file.write(with_chosen_font(text, fifo))
 
         return [cache_home("fifo", os.mkfifo),
                 cache_home("link-to-dev-zero", lambda path: os.symlink("/dev/zero", path)),

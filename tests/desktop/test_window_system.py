@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 import unittest
 
-from vorhel_testing import (ARTEFACT_DIR, Image, VirtualScreen, base_env, end_process, keepers_of,
+from vorhel_testing import (ARTEFACT_DIR, Image, VirtualScreen, base_env, end_process, keepers_of, paste,
                             program_copy, read_text, wait_until, write_opener)
 from x_client import use_close_box
 
@@ -69,10 +69,6 @@ def window_with_title(pid, title, env):
         if utf8_name(window, env) == title:
             return window
     return None
-
-
-def paste(env, target="UTF8_STRING"):
-    return run(["xclip", "-o", "-selection", "clipboard", "-t", target], env, timeout=10).stdout
 
 
 def alive(pid):
@@ -244,7 +240,7 @@ class ModalBox(unittest.TestCase):
                 env = screen.env()
                 process, main, box = self.open_box(screen, "C0FFEE42")
                 # The clipboard is served while the box waits.
-                self.assertEqual(paste(env), "C0FFEE42")
+                self.assertEqual(paste(env, "UTF8_STRING"), "C0FFEE42")
                 # Input meant for MainWindow goes nowhere.
                 left, top, _, _, _ = geometry(main, env)
                 run(["xdotool", "mousemove", str(left + 20), str(top + 20), "click", "1"], env)
@@ -279,15 +275,13 @@ class ModalBox(unittest.TestCase):
             with self.subTest(text=text), VirtualScreen(1366, 768) as screen:
                 env = screen.env()
                 process, _, box = self.open_box(screen, text)
-                served_by_program = paste(env)
+                served_by_program = paste(env, "UTF8_STRING")
                 run(["xdotool", "key", "--window", str(box), "Escape"], env)
                 self.finish(process, env)
                 self.assertEqual(len(keepers_of(env["DISPLAY"])), 1)
-                self.assertEqual((served_by_program, paste(env)), (text, text))
+                self.assertEqual((served_by_program, paste(env, "UTF8_STRING")), (text, text))
                 self.assertEqual(paste(env, "TEXT"), text)
-                string = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "STRING"], env=env,
-                                        capture_output=True, timeout=10).stdout
-                self.assertEqual(string, latin1)
+                self.assertEqual(paste(env, "STRING", text=False), latin1)
 
     def test_escape_dismisses_and_no_keeper_takes_a_clipboard_another_program_owns(self):
         with VirtualScreen(1366, 768) as screen:
@@ -299,13 +293,13 @@ class ModalBox(unittest.TestCase):
             self.addCleanup(end_process, other)
             other.stdin.write("OTHER")
             other.stdin.close()
-            self.assertTrue(wait_until(lambda: paste(env) == "OTHER", 10))
+            self.assertTrue(wait_until(lambda: paste(env, "UTF8_STRING") == "OTHER", 10))
 
             run(["xdotool", "key", "--window", str(box), "Escape"], env)
             self.finish(process, env)
             self.assertEqual(keepers_of(env["DISPLAY"]), [])
             self.assertIsNone(other.poll())
-            self.assertEqual(paste(env), "OTHER")
+            self.assertEqual(paste(env, "UTF8_STRING"), "OTHER")
 
 
 @unittest.skipUnless(PROBE, "VORHEL_PROBE names the probe program")
@@ -326,7 +320,7 @@ class ClipboardKeeper(unittest.TestCase):
             end_later(self, keepers)
             self.assertEqual(len(keepers), 1)
             first = keepers[0]
-            self.assertEqual(paste(env), "563412FF")
+            self.assertEqual(paste(env, "UTF8_STRING"), "563412FF")
             self.assertEqual(paste(env, "STRING"), "563412FF")
             self.assertEqual(set(paste(env, "TARGETS").split()), {"TARGETS", "UTF8_STRING", "STRING", "TEXT"})
 
@@ -342,7 +336,7 @@ class ClipboardKeeper(unittest.TestCase):
             # Another copy takes the clipboard: the first keeper ends.
             self.assertEqual(run([PROBE, "copy", "0A0B0C0D"], env).returncode, 0)
             self.assertTrue(wait_until(lambda: not alive(first), 10))
-            self.assertEqual(paste(env), "0A0B0C0D")
+            self.assertEqual(paste(env, "UTF8_STRING"), "0A0B0C0D")
             keepers = keepers_of(env["DISPLAY"])
             end_later(self, keepers)
             self.assertEqual(len(keepers), 1)

@@ -1,11 +1,13 @@
 """What these tests share: a seed that each long run prints (set
-VORHEL_SOAK_SEED to repeat one), the program's memory read from /proc while
-it runs, and how much memory may grow once a run has warmed up."""
+VORHEL_SOAK_SEED to repeat one), the program's memory sampled from /proc
+while it runs, and how much memory may grow once a run has warmed up."""
 
 import os
 import random
 import threading
 import time
+
+from vorhel_testing import memory_kib
 
 
 # Growth of the peak resident memory allowed once a run has warmed up.
@@ -16,22 +18,6 @@ def seeded_random(test_name):
     seed = int(os.environ.get("VORHEL_SOAK_SEED") or random.SystemRandom().randrange(2**32))
     print(f"\n{test_name}: seed {seed} (VORHEL_SOAK_SEED={seed} repeats this run)", flush=True)
     return random.Random(seed)
-
-
-def memory_kib(pid):
-    """(VmHWM, VmRSS) of a running process in KiB; None once it has ended."""
-    fields = {}
-    try:
-        with open(f"/proc/{pid}/status") as status:
-            for line in status:
-                key, _, value = line.partition(":")
-                if key in ("VmHWM", "VmRSS"):
-                    fields[key] = int(value.split()[0])
-    except (FileNotFoundError, ProcessLookupError):
-        return None
-    if len(fields) != 2:
-        return None  # a zombie has no memory left to report
-    return fields["VmHWM"], fields["VmRSS"]
 
 
 class MemorySampler:

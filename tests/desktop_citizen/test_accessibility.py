@@ -13,8 +13,7 @@ import time
 import unittest
 
 from picker_session import Picker, press_return_on_box, start_picker, xdotool
-from test_picker import end_keepers
-from vorhel_testing import VirtualScreen, wait_until
+from vorhel_testing import VirtualScreen, cpu_ticks, end_keepers, end_process, mapped_files, paste, wait_until
 
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 REGISTRY = "/usr/libexec/at-spi2-registryd"
@@ -26,13 +25,9 @@ TITLE = "Vorhel颜色选择器   by Vorhel Software Lab"
 LIBRARIES = ("Kelvaran 2D NOC accessibility", "libdbus-1", "libatk", "libatspi", "libgio", "libglib")
 
 
-def mapped_libraries(pid):
-    with open(f"/proc/{pid}/maps") as maps:
-        return {line[line.index("/"):].rstrip("\n").rsplit("/", 1)[-1] for line in maps if "/" in line}
-
-
 def accessibility_libraries(pid):
-    return sorted(name for name in mapped_libraries(pid) if name.startswith(LIBRARIES))
+    names = {os.path.basename(path) for path in mapped_files(pid)}
+    return sorted(name for name in names if name.startswith(LIBRARIES))
 
 
 class Session:
@@ -71,8 +66,7 @@ class Session:
 
     def close(self):
         for process in reversed(self.processes):
-            process.terminate()
-            process.wait(5)
+            end_process(process)
         self.screen.__exit__(None, None, None)
         shutil.rmtree(self.home, ignore_errors=True)
         shutil.rmtree(self.runtime, ignore_errors=True)
@@ -211,14 +205,10 @@ class Accessibility(unittest.TestCase):
 
         # Served and left alone, it sleeps: no CPU time over two seconds
         # (both threads; ticks of 10 ms).
-        def cpu_ticks():
-            with open(f"/proc/{picker.process.pid}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-            return int(fields[11]) + int(fields[12])
         client.pump(0.5)
-        before = cpu_ticks()
+        before = cpu_ticks(picker.process.pid)
         client.pump(2)
-        self.assertLessEqual(cpu_ticks() - before, 1)
+        self.assertLessEqual(cpu_ticks(picker.process.pid) - before, 1)
 
     def test_geometry_at_the_desktop_scale(self):
         xrdb = lambda dpi: subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {dpi}\n", text=True,
@@ -278,9 +268,7 @@ class Accessibility(unittest.TestCase):
         ok.queryAction().doAction(0)
         self.assertTrue(wait_until(lambda: not picker.boxes(), 10), "the box stayed open")
         self.assertTrue(client.until(lambda: client.find(app, "alert") is None), "the alert stayed")
-        clipboard = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.session.env(),
-                                   capture_output=True, text=True, timeout=5).stdout
-        self.assertEqual(clipboard, "563412FF")
+        self.assertEqual(paste(self.session.env()), "563412FF")
 
     def test_tab_moves_the_focus_and_is_heard(self):
         picker = self.start()
@@ -341,9 +329,7 @@ class Accessibility(unittest.TestCase):
                         "the box was not heard")
         boxes = wait_until(picker.boxes, 10)
         self.assertTrue(press_return_on_box(picker, boxes[0]))
-        clipboard = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.session.env(),
-                                   capture_output=True, text=True, timeout=5).stdout
-        self.assertEqual(clipboard, "0A03FFFF")
+        self.assertEqual(paste(self.session.env()), "0A03FFFF")
 
         keys("Tab")
         self.assertTrue(client.until(lambda: client.heard("object:state-changed:focused", "关闭", 1)))

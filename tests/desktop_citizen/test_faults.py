@@ -12,7 +12,7 @@ import tempfile
 import unittest
 
 from picker_session import press_return_on_box, start_picker, window_name, xdotool
-from vorhel_testing import PROGRAM_DIR, VirtualScreen, base_env, program_copy, wait_until
+from vorhel_testing import PROGRAM_DIR, VirtualScreen, base_env, paste, program_copy, wait_until
 from x_client import Connection
 
 WHITE, BLACK = (255, 255, 255), (0, 0, 0)
@@ -41,11 +41,6 @@ def shown_windows(screen):
     ids = [line.split()[0] for line in out.splitlines() if line.strip().startswith("0x")]
     return [w for w in ids if "IsViewable" in subprocess.run(
         ["xwininfo", "-id", w], env=screen.env(), capture_output=True, text=True).stdout]
-
-
-def paste(screen):
-    return subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=screen.env(), capture_output=True,
-                          text=True, timeout=10).stdout
 
 
 def takes_drops(screen, window):
@@ -156,7 +151,7 @@ class Faults(unittest.TestCase):
             # None of its windows says it takes drops.
             self.assertEqual([], [w for w in [picker.window, *boxes] if takes_drops(screen, w)])
             self.assertTrue(press_return_on_box(picker, boxes[0]))
-            self.assertEqual("8080FFFF", paste(screen))
+            self.assertEqual("8080FFFF", paste(screen.env()))
             with Connection(screen.display) as x:
                 for _ in range(3):
                     x.paste_and_vanish()
@@ -164,7 +159,7 @@ class Faults(unittest.TestCase):
                 x.drag_from_gone_window(picker.window)
             self.pick(picker, WHITE_SWATCH, WHITE, "vanishing-after")
             self.assertIsNone(picker.process.poll())
-            self.assertEqual("8080FFFF", paste(screen))
+            self.assertEqual("8080FFFF", paste(screen.env()))
             self.close(picker)
 
     def test_two_pickers_in_one_directory_leave_one_whole_log(self):

@@ -12,15 +12,12 @@ import os
 import subprocess
 import unittest
 
+from picker_pixels import is_yellow
 from picker_session import Picker, press_return_on_box, window_geometry, xdotool
 from vorhel_testing import VirtualScreen, wait_until
 
 BLACK, WHITE, RED = (0, 0, 0), (255, 255, 255), (255, 0, 0)
 FIRST_SWATCH = (255, 128, 128)
-
-
-def is_yellow(p):
-    return p[0] > 150 and p[1] > 150 and p[2] < 90
 
 
 class HiDpi(unittest.TestCase):

@@ -11,7 +11,7 @@ import unittest
 import zlib
 
 from picker_session import Picker, press_return_on_box
-from vorhel_testing import BUILD_DIR, VirtualScreen, end_keepers, keepers_of, wait_until
+from vorhel_testing import BUILD_DIR, VirtualScreen, end_keepers, keepers_of, mapped_files, wait_until
 
 CMAKE = os.environ.get("VORHEL_CMAKE", "cmake")
 APP_ID = "lab.vorhel.ColourPicker"
@@ -41,11 +41,6 @@ def resolved_libraries(path):
         if arrow:
             found[name] = rest.rpartition(" (")[0] or rest
     return found
-
-
-def mapped_files(pid):
-    with open(f"/proc/{pid}/maps", encoding="utf-8", errors="replace") as maps:
-        return {line.split(None, 5)[5].strip() for line in maps if len(line.split(None, 5)) == 6}
 
 
 def png_pixels(path):

@@ -3,11 +3,10 @@ Xvfb: Tab to a control, a visible focus ring, the scroll bars moved by keys,
 a button pressed with Space. The preview shows the colour exactly, so every
 step is read back from it."""
 
-import subprocess
 import unittest
 
 from picker_session import Picker, press_return_on_box, window_name, xdotool
-from vorhel_testing import VirtualScreen, wait_until
+from vorhel_testing import VirtualScreen, paste, wait_until
 
 BLACK, WHITE, RED = (0, 0, 0), (255, 255, 255), (255, 0, 0)
 
@@ -73,9 +72,7 @@ class Keyboard(unittest.TestCase):
             self.assertEqual(1, len(boxes))
             self.assertEqual("复制颜色", window_name(screen, boxes[0]))
             self.assertTrue(press_return_on_box(picker, boxes[0]))
-            clipboard = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=screen.env(),
-                                       capture_output=True, text=True, timeout=10).stdout
-            self.assertEqual("020300FF", clipboard)
+            self.assertEqual("020300FF", paste(screen.env()))
 
             # On round the end to close; Space ends the picker.
             keys("Tab", "space")

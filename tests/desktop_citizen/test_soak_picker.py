@@ -13,9 +13,9 @@ import os
 import time
 import unittest
 
-from citizen_support import MEMORY_GROWTH_LIMIT_KIB, MemorySampler, memory_kib, seeded_random
+from citizen_support import MEMORY_GROWTH_LIMIT_KIB, MemorySampler, seeded_random
 from picker_session import Picker, press_return_on_box, xdotool
-from vorhel_testing import VirtualScreen, wait_until
+from vorhel_testing import VirtualScreen, memory_kib, wait_until
 
 SECONDS = float(os.environ.get("VORHEL_SOAK_SECONDS", "180"))
 WARM_UP_SECONDS = SECONDS / 6

@@ -19,8 +19,8 @@ import unittest
 from contract_values import VK_ENTER, VK_LEFT_BUTTON
 from program_model import BUTTON_COPY, BUTTON_LEARN_MORE, hits
 from recorded_run import RecordedRun, box
-from citizen_support import MEMORY_GROWTH_LIMIT_KIB, MemorySampler, memory_kib, seeded_random
-from vorhel_testing import wait_until, write_opener
+from citizen_support import MEMORY_GROWTH_LIMIT_KIB, MemorySampler, seeded_random
+from vorhel_testing import memory_kib, wait_until, write_opener
 
 FRAMES = int(os.environ.get("VORHEL_SOAK_FRAMES", "100000"))
 CHECK_MEMORY = os.environ.get("VORHEL_SOAK_MEMORY") == "1"

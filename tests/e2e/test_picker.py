@@ -15,7 +15,8 @@ from unittest import mock
 from picker_session import Picker, is_viewable, press_return_on_box, start_picker, window_geometry, window_name, xdotool
 from picker_pixels import (BLACK, SWATCH_COLOURS, WHITE, first_frame_faults, hover_faults, near, readout_pixels,
                            swatch_centre)
-from vorhel_testing import KEEPER, VirtualScreen, end_keepers, keepers_of, read_text, wait_until, window_ids_of, write_opener
+from vorhel_testing import (KEEPER, VirtualScreen, end_keepers, keepers_of, mapped_files, paste, read_text, wait_until,
+                            window_ids_of, write_opener)
 
 # The palette in drawing order: red, green, blue.
 SWATCHES = SWATCH_COLOURS
@@ -95,9 +96,7 @@ class PickerTest(unittest.TestCase):
         self.assertEqual(window_name(picker.screen, boxes[0]), "复制颜色")
         picker.screen.screenshot("copy-box")
         self.assertTrue(press_return_on_box(picker, boxes[0]))
-        clipboard = lambda: subprocess.run(
-            ["xclip", "-o", "-selection", "clipboard"], env=picker.screen.env(),
-            capture_output=True, text=True, timeout=5).stdout
+        clipboard = lambda: paste(picker.screen.env())
         self.assertEqual(clipboard(), "8080FFFF")
         return clipboard
 
@@ -116,8 +115,7 @@ class PickerTest(unittest.TestCase):
                 self.assertEqual(len(keepers), 1)
                 self.assertEqual(os.readlink(f"/proc/{keepers[0]}/cwd"), "/")
                 keeper = os.path.join(picker.directory, KEEPER)
-                with open(f"/proc/{keepers[0]}/maps") as maps:
-                    mapped = {line.split(None, 5)[5].strip() for line in maps if len(line.split(None, 5)) == 6}
+                mapped = mapped_files(keepers[0])
                 self.assertIn(keeper, mapped)
                 held = [m for m in mapped if (m.startswith(picker.directory) and m != keeper) or "SDL" in m
                         or "SYSV" in m or "Kelvaran" in m]

@@ -184,6 +184,44 @@ def end_process(process):
             process.wait()
 
 
+def paste(env, target=None, text=True):
+    """The clipboard as another program on env's display reads it (xclip):
+    text, or bytes with text=False; target: the form to ask for, by
+    default xclip's own choice."""
+    command = ["xclip", "-o", "-selection", "clipboard"]
+    if target is not None:
+        command += ["-t", target]
+    return subprocess.run(command, env=env, capture_output=True, text=text, timeout=10).stdout
+
+
+def cpu_ticks(pid):
+    """User and system time of a process so far, in clock ticks (1/100 s)."""
+    fields = read_text(f"/proc/{pid}/stat").rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def memory_kib(pid):
+    """(VmHWM, VmRSS) of a running process in KiB; None once it has ended."""
+    fields = {}
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            for line in status:
+                key, _, value = line.partition(":")
+                if key in ("VmHWM", "VmRSS"):
+                    fields[key] = int(value.split()[0])
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+    if len(fields) != 2:
+        return None  # a zombie has no memory left to report
+    return fields["VmHWM"], fields["VmRSS"]
+
+
+def mapped_files(pid):
+    """What a process has mapped, by name: file paths, [heap] and the like."""
+    with open(f"/proc/{pid}/maps", encoding="utf-8", errors="replace") as maps:
+        return {line.split(None, 5)[5].strip() for line in maps if len(line.split(None, 5)) == 6}
+
+
 def keepers_of(display):
     """The clipboard keepers that serve this test's display."""
     pids = []

@@ -18,9 +18,8 @@ import unittest
 
 from picker_pixels import (BLACK, PREVIEW_CENTRE, SWATCH_COLOURS, WHITE, button_centre, first_frame_faults,
                            hover_faults, hovered, near, swatch_centre)
-from picker_session import Picker, xdotool
-from test_windows import viewable, x_title, x_windows_of
-from vorhel_testing import end_process, read_text, wait_until, write_opener
+from picker_session import Picker, is_viewable, window_name, xdotool
+from vorhel_testing import cpu_ticks, end_process, read_text, wait_until, window_ids_of, write_opener
 from wine_session import PREFIX, WINE_DIR, WineSession, windows_build
 
 ENGINE_FILE = "Kelvaran 2D NOC.dll"
@@ -58,12 +57,6 @@ def exports_and_imports(path):
                 break
             exports.append(match.group(1))
     return sorted(exports), imports
-
-
-def cpu_ticks(pid):
-    """User and system time of a process so far, in clock ticks."""
-    fields = read_text(f"/proc/{pid}/stat").rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])
 
 
 class WindowsUser:
@@ -146,8 +139,8 @@ class WindowsPicker(Picker):
                                  SETTLE)
 
     def boxes(self, title):
-        return [w for w in x_windows_of(self.session, self.process.pid)
-                if x_title(self.session, w) == title and viewable(self.session, w)]
+        return [w for w in window_ids_of(self.process.pid, self.screen.env())
+                if window_name(self.screen, w) == title and is_viewable(self.screen, w)]
 
     def preview_becomes(self, colour, name, at=PREVIEW_CENTRE):
         # Exactly: the keys and the wheel step a channel by 1.
@@ -266,7 +259,7 @@ class WindowsPickerTest(unittest.TestCase):
                                         lambda im: near(picker.pixel(im, *corner), (255, 128, 128)), 20)
             self.assertEqual((255, 128, 128), picker.pixel(image, *corner))
             self.assertEqual(WHITE, picker.pixel(image, 15, 250), "the preview's outline")
-            subprocess.run(["xdotool", "key", "--window", box[0], "Return"], env=picker.screen.env(), check=True)
+            subprocess.run(["xdotool", "key", "--window", str(box[0]), "Return"], env=picker.screen.env(), check=True)
             self.assertTrue(wait_until(lambda: not picker.boxes(COPY_TITLE), SETTLE, interval=1))
             picker.park_pointer()
             time.sleep(2)
@@ -300,7 +293,8 @@ class WindowsPickerTest(unittest.TestCase):
             # log rather than cut the first one's short or write into it.
             log = picker.debug_log()
             second = self.start(session, directory=picker.directory)
-            shown = lambda: any(viewable(session, w) for w in x_windows_of(session, second.process.pid))
+            shown = lambda: any(is_viewable(session.screen, w)
+                                for w in window_ids_of(second.process.pid, session.screen.env()))
             self.assertTrue(wait_until(shown, SETTLE, interval=1), "the second picker's window")
             time.sleep(2)
             self.assertIsNone(second.process.poll())
