@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from picker_session import Picker, press_return_on_box, start_picker, xdotool
+from picker_session import press_return_on_box, start_picker, xdotool
 from vorhel_testing import VirtualScreen, cpu_ticks, end_keepers, end_process, mapped_files, paste, wait_until
 
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -216,9 +216,7 @@ class Accessibility(unittest.TestCase):
         xrdb(192)
         self.addCleanup(xrdb, 96)
         self.session.set_enabled(True)
-        picker = Picker(self.session.screen, extra_env=self.session.extra, scale=2)
-        self.addCleanup(picker.close)
-        picker.wait_for_window()
+        picker = start_picker(self, self.session.screen, extra_env=self.session.extra, scale=2)
         client = self.client()
         app = self.application_of(client, picker)
         copy = client.find(app, "push button", "复制到剪贴板").queryComponent()

@@ -13,7 +13,7 @@ import subprocess
 import unittest
 
 from picker_pixels import is_yellow
-from picker_session import Picker, press_return_on_box, window_geometry, xdotool
+from picker_session import Picker, press_return_on_box, start_picker, window_geometry, xdotool
 from vorhel_testing import VirtualScreen, wait_until
 
 BLACK, WHITE, RED = (0, 0, 0), (255, 255, 255), (255, 0, 0)
@@ -94,9 +94,8 @@ class OddDpi(unittest.TestCase):
         under an Xft.dpi (None: none at all); scale: the one it must show."""
         resources = "" if dpi is None else f"Xft.dpi: {dpi}\n"
         subprocess.run(["xrdb", "-load"], input=resources, text=True, env=screen.env(), check=True)
-        picker = Picker(screen, scale=scale)
+        picker = start_picker(self, screen, scale=scale)
         try:
-            picker.wait_for_window()
             window = window_geometry(screen, picker.window)
             with open(os.path.join(picker.directory, "debug.txt"), encoding="utf-8") as file:
                 self.assertIn(f"800x600 drawing pixels at scale {scale}", file.read())
