@@ -10,6 +10,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
 from vorhel_testing import (ARTEFACT_DIR, Image, VirtualScreen, base_env, end_process, keepers_of, paste,
@@ -342,6 +343,16 @@ class ClipboardKeeper(unittest.TestCase):
             self.assertEqual(len(keepers), 1)
         # The display went away: so does the keeper.
         self.assertTrue(wait_until(lambda: not alive(keepers[0]), 10))
+
+    def test_a_text_longer_than_the_keeper_holds_is_not_kept_cut(self):
+        with VirtualScreen() as screen:
+            env = screen.env()
+            result = run([PROBE, "copy", "A" * (64 * 1024 + 1)], env)
+            self.assertEqual(result.returncode, 0)
+            time.sleep(1)
+            keepers = keepers_of(env["DISPLAY"])
+            end_later(self, keepers)
+            self.assertEqual(keepers, [])
 
 
 @unittest.skipUnless(PROBE, "VORHEL_PROBE names the probe program")
