@@ -6,7 +6,7 @@
 #include "app/program_directory.h"
 #include "app/texts.h"
 #include "app/window_system.h"
-#include "engine/engine.h"
+#include "app/engine_binding.h"
 #include "frame/frame_cycle.h"
 #include "ui/control_panel.h"
 

@@ -5,9 +5,9 @@
 
 #include "app/texts.h"
 #include "app/window_system.h"
-#include "engine/contract_values.h"
-#include "engine/conversions.h"
-#include "engine/engine.h"
+#include "contract/contract_values.h"
+#include "app/conversions.h"
+#include "app/engine_binding.h"
 #include "ui/control_panel.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "engine/entry_points.h"
+#include "contract/entry_points.h"
 
 int32_t KV2D_CALL OnFrame(void);
 int32_t KV2D_CALL OnRender(void);

@@ -1,8 +1,8 @@
 // The palette grid, the hover highlight and the pick.
 #include <stdint.h>
 
-#include "engine/contract_values.h"
-#include "engine/engine.h"
+#include "contract/contract_values.h"
+#include "app/engine_binding.h"
 #include "frame/frame_cycle.h"
 #include "frame/swatch_hit_list.h"
 #include "ui/control_panel.h"

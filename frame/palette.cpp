@@ -1,9 +1,9 @@
 // The colour preview and the 7 by 7 swatch palette.
 #include <stdint.h>
 
-#include "engine/contract_values.h"
-#include "engine/conversions.h"
-#include "engine/engine.h"
+#include "contract/contract_values.h"
+#include "app/conversions.h"
+#include "app/engine_binding.h"
 #include "frame/frame_cycle.h"
 #include "frame/swatch_hit_list.h"
 #include "ui/control_panel.h"

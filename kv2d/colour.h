@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/contract_values.h"
+#include "contract/contract_values.h"
 
 namespace kv2d {
 
@@ -12,7 +12,7 @@ struct Rgba {
   bool operator==(const Rgba &) const = default;
 };
 
-// The layout of engine/contract_values.h. Each channel is taken modulo 256
+// The layout of contract/contract_values.h. Each channel is taken modulo 256
 // first, so any argument gives a defined colour.
 constexpr int32_t PackArgb(int32_t a, int32_t r, int32_t g, int32_t b) {
   uint32_t packed = (static_cast<uint32_t>(a) & 0xFFu) << kArgbAlphaShift |

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/contract_values.h"
-#include "engine/entry_points.h"
+#include "contract/contract_values.h"
+#include "contract/entry_points.h"
 
 namespace kv2d {
 

@@ -32,6 +32,21 @@ Rect Normalised(Rect r) {
   return r;
 }
 
+// A control that shows a text (a button, a label), as every such control
+// starts.
+Control TextControl(ControlKind kind, int32_t id, Rect rect, int32_t slot, int32_t ink, const char *text_gbk,
+                    int32_t paint) {
+  Control c;
+  c.id = id;
+  c.kind = kind;
+  c.rect = Normalised(rect);
+  c.font_slot = slot;
+  c.text = Utf8Of(text_gbk);
+  c.ink = ink;
+  c.paint = paint;
+  return c;
+}
+
 bool Is32BitRgb(const SDL_PixelFormat *f) {
   return f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
 }
@@ -164,14 +179,7 @@ void Engine::LoadFont(int32_t slot, const char *face_gbk) {
 void Engine::AddButton(int32_t id, Rect rect, int32_t slot, int32_t ink, const char *text, int32_t fill,
                        int32_t fill_hot) {
   if (!created()) return;
-  Control c;
-  c.id = id;
-  c.kind = ControlKind::kButton;
-  c.rect = Normalised(rect);
-  c.font_slot = slot;
-  c.text = Utf8Of(text);
-  c.ink = ink;
-  c.paint = fill;
+  Control c = TextControl(ControlKind::kButton, id, rect, slot, ink, text, fill);
   c.paint_hot = fill_hot;
   panel_.Add(std::move(c));
 }
@@ -195,15 +203,7 @@ void Engine::AddScrollBar(int32_t id, Rect rect, int32_t track, int32_t thumb, f
 
 void Engine::AddLabel(int32_t id, Rect rect, int32_t slot, int32_t ink, const char *text, int32_t background) {
   if (!created()) return;
-  Control c;
-  c.id = id;
-  c.kind = ControlKind::kLabel;
-  c.rect = Normalised(rect);
-  c.font_slot = slot;
-  c.text = Utf8Of(text);
-  c.ink = ink;
-  c.paint = background;
-  panel_.Add(std::move(c));
+  panel_.Add(TextControl(ControlKind::kLabel, id, rect, slot, ink, text, background));
 }
 
 void Engine::SetEventReceiver(int32_t id, int32_t event, kv2d_callback callback) {
@@ -245,175 +245,6 @@ void Engine::DeliverEvents() {
   }
 }
 
-void Engine::ResyncPointer() {
-  // A receiver that ran a modal loop of its own may have taken our window's
-  // mouse events; SDL still knows where the mouse is.
-  if (SDL_GetMouseFocus() != window_) {
-    return;
-  }
-  int x = 0, y = 0;
-  uint32_t buttons = SDL_GetMouseState(&x, &y);
-  PointerAt(x, y);
-  if (input_.Held(kVkLeftButton) && (buttons & SDL_BUTTON_LMASK) == 0) {
-    input_.Release(kVkLeftButton);
-    panel_.CancelPress();
-  }
-}
-
-void Engine::PointerAt(int window_x, int window_y) {
-  input_.x = static_cast<float>(window_x) / static_cast<float>(scale_);
-  input_.y = static_cast<float>(window_y) / static_cast<float>(scale_);
-  panel_.PointerMoved(input_.x, input_.y);
-}
-
-// The program sees the mouse once a frame: where it is and which buttons
-// are down. When a press, a release and a move away all wait for one
-// frame (the picker was busy, or the hand was quick), the frame would see
-// only where the pointer ended, and the click would be lost. So the events
-// of one frame stop before the pointer moves after a button changed, or a
-// button changes a second time; the rest goes to the next frames, which
-// run without waiting for more input.
-//
-//   taken so far                  next event        taken this frame?
-//   no button change              move or button    yes
-//   a button changed              move              no
-//   button B changed              B again           no
-//   button B changed              other button      yes
-//   anything                      key, wheel, ...   yes
-void Engine::TakeInEvents() {
-  CarryOutRequests();
-  SDL_PumpEvents();
-  uint32_t buttons_changed = 0;
-  SDL_Event event;
-  while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-    if (event.type == SDL_MOUSEMOTION && buttons_changed != 0) {
-      break;
-    }
-    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
-      uint8_t number = event.button.button;
-      uint32_t button = number >= 1 && number <= 32 ? 1u << (number - 1) : 0u;
-      if ((buttons_changed & button) != 0) {
-        break;
-      }
-      buttons_changed |= button;
-    }
-    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
-      break;
-    }
-    HandleEvent(event);
-  }
-}
-
-void Engine::HandleEvent(const SDL_Event &e) {
-  frame_wanted_ = true;
-  auto ours = [this](uint32_t id) { return id == window_id_; };
-  switch (e.type) {
-  case SDL_QUIT:
-    quit_ = true;
-    break;
-  case SDL_WINDOWEVENT:
-    if (!ours(e.window.windowID)) break;
-    switch (e.window.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-      quit_ = true;
-      break;
-    case SDL_WINDOWEVENT_EXPOSED:
-      present_all_ = true;
-      break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-      // The window gets a new surface, possibly at the old one's address:
-      // either way it holds none of our picture.
-      last_surface_ = nullptr;
-      break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-      input_.ForgetKeys();
-      break;
-    case SDL_WINDOWEVENT_LEAVE:
-      if (!input_.Held(kVkLeftButton)) {
-        // Report where the mouse really is, outside the window.
-        int gx = 0, gy = 0, wx = 0, wy = 0;
-        SDL_GetGlobalMouseState(&gx, &gy);
-        SDL_GetWindowPosition(window_, &wx, &wy);
-        PointerAt(gx - wx, gy - wy);
-      }
-      break;
-    default:
-      break;
-    }
-    break;
-  case SDL_MOUSEMOTION:
-    if (ours(e.motion.windowID)) PointerAt(e.motion.x, e.motion.y);
-    break;
-  case SDL_MOUSEBUTTONDOWN:
-  case SDL_MOUSEBUTTONUP: {
-    if (!ours(e.button.windowID)) break;
-    PointerAt(e.button.x, e.button.y);
-    int vk = VirtualKeyOfButton(e.button.button);
-    bool down = e.type == SDL_MOUSEBUTTONDOWN;
-    if (down) {
-      input_.Press(vk);
-    } else {
-      input_.Release(vk);
-    }
-    if (vk == kVkLeftButton) {
-      if (down) {
-        panel_.PointerPressed(input_.x, input_.y);
-      } else {
-        panel_.PointerReleased(input_.x, input_.y);
-      }
-    }
-    break;
-  }
-  case SDL_MOUSEWHEEL: {
-    if (!ours(e.wheel.windowID)) break;
-    float steps = static_cast<float>(e.wheel.y + e.wheel.x);
-    if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
-    panel_.Wheel(input_.x, input_.y, steps);
-    break;
-  }
-  case SDL_KEYDOWN:
-  case SDL_KEYUP: {
-    // A key that reaches the window in the moment no window of the process
-    // has the keyboard in SDL's eyes (a box has just closed, the window
-    // manager has not yet given the window the focus back) names no window;
-    // the boxes wait for their keys themselves, so it is this window's.
-    if (e.key.windowID != 0 && !ours(e.key.windowID)) break;
-    int vk = VirtualKeyOfKey(e.key.keysym.sym);
-    if (e.type == SDL_KEYDOWN) {
-      input_.Press(vk);
-      KeyDown(vk, (e.key.keysym.mod & KMOD_SHIFT) != 0 || input_.Held(kVkShift), e.key.repeat != 0);
-    } else {
-      input_.Release(vk);
-    }
-    break;
-  }
-  default:
-    break;
-  }
-}
-
-void Engine::KeyDown(int vk, bool shift, bool repeat) {
-  // Keys that move a focused scroll bar, and by how much; Home and End go to
-  // the ends of its range.
-  const float step = shift ? 10.0f : 1.0f;
-  switch (vk) {
-  case kVkEscape: quit_ = true; break;
-  case kVkTab: panel_.MoveFocus(shift); break;
-  case kVkSpace:
-    if (!repeat) panel_.ClickFocused(); // one click a press, however long it is held
-    break;
-  case kVkLeft:
-  case kVkDown: panel_.StepFocused(-step); break;
-  case kVkRight:
-  case kVkUp: panel_.StepFocused(step); break;
-  case kVkPageDown: panel_.StepFocused(-10.0f); break;
-  case kVkPageUp: panel_.StepFocused(10.0f); break;
-  case kVkHome: panel_.MoveFocusedToEnd(false); break;
-  case kVkEnd: panel_.MoveFocusedToEnd(true); break;
-  default: break;
-  }
-}
-
 int Engine::RefreshRate() const {
   SDL_DisplayMode mode;
   int display = SDL_GetWindowDisplayIndex(window_);
@@ -436,68 +267,6 @@ void Engine::RunFrame() {
   }
   if (access_.wanted()) {
     DescribeFrame();
-  }
-}
-
-// What assistive technology is told of the frame: the controls, with a
-// scroll bar named by the text drawn nearest above it (its readout), and the
-// texts drawn.
-void Engine::DescribeFrame() {
-  using Node = platform::AccessibleNode;
-  std::vector<Node> nodes;
-  for (const Control &c : panel_.controls()) {
-    Node node;
-    node.control = c.id;
-    node.box = DeviceRect(c.rect);
-    node.focused = panel_.focused() == c.id;
-    switch (c.kind) {
-    case ControlKind::kButton:
-      node.role = Node::Role::kButton;
-      node.name = c.text;
-      break;
-    case ControlKind::kScrollBar: {
-      node.role = Node::Role::kScrollBar;
-      node.value = c.value;
-      node.minimum = c.low;
-      node.maximum = c.high;
-      const Node *nearest = nullptr;
-      int nearest_gap = 0;
-      for (const Node &text : drawn_texts_) {
-        int gap = node.box.y - (text.box.y + text.box.h);
-        bool overlaps = text.box.x < node.box.x + node.box.w && node.box.x < text.box.x + text.box.w;
-        if (gap >= -node.box.h / 2 && overlaps && (nearest == nullptr || gap < nearest_gap)) {
-          nearest = &text;
-          nearest_gap = gap;
-        }
-      }
-      if (nearest != nullptr) node.name = nearest->name;
-      break;
-    }
-    case ControlKind::kLabel:
-      node.role = Node::Role::kText;
-      node.name = c.text;
-      break;
-    }
-    nodes.push_back(std::move(node));
-  }
-  nodes.insert(nodes.end(), drawn_texts_.begin(), drawn_texts_.end());
-  access_.Publish(std::move(nodes));
-}
-
-void Engine::CarryOutRequests() {
-  if (!access_.started()) {
-    return;
-  }
-  for (const platform::AccessibleRequest &request : access_.TakeRequests()) {
-    switch (request.kind) {
-    case platform::AccessibleRequest::Kind::kClick: panel_.ClickButton(request.control); break;
-    case platform::AccessibleRequest::Kind::kSetValue:
-      panel_.SetValue(request.control, kPropertyValue, static_cast<float>(request.value));
-      break;
-    case platform::AccessibleRequest::Kind::kFocus: panel_.FocusOn(request.control); break;
-    case platform::AccessibleRequest::Kind::kDescribe: break;
-    }
-    frame_wanted_ = true;
   }
 }
 
@@ -606,11 +375,7 @@ void Engine::DrawText(const char *text_gbk, int32_t x, int32_t y, int32_t colour
   if (device_y >= space.h || device_y <= -int64_t{4} * Fonts::kPixelSize * scale_) return;
   TextPiece piece = fonts_.Render(slot, text_gbk, SIZE_MAX, Encoding::kGbk, device_x);
   if (piece.image && access_.wanted()) {
-    // Named as far as it can be seen, like its picture.
-    platform::AccessibleNode node;
-    node.name = platform::Utf8FromGbk(LeadingCharacters(text_gbk, SIZE_MAX, Encoding::kGbk, space.w));
-    node.box = SDL_Rect{piece.x, static_cast<int>(device_y), piece.image->width(), piece.image->height()};
-    drawn_texts_.push_back(std::move(node));
+    NoteDrawnText(text_gbk, SDL_Rect{piece.x, static_cast<int>(device_y), piece.image->width(), piece.image->height()});
   }
   canvas_.Text(std::move(piece.image), piece.x, static_cast<int>(device_y), colour, space);
 }

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/entry_points.h"
+#include "contract/entry_points.h"
+#include "kv2d/accessible.h"
 #include "kv2d/canvas.h"
 #include "kv2d/controls.h"
 #include "kv2d/input.h"
@@ -116,6 +117,7 @@ private:
   int RefreshRate() const;
   // Assistive technology: what the frame shows, and what clients asked.
   void DescribeFrame();
+  void NoteDrawnText(const char *text_gbk, SDL_Rect box);
   void CarryOutRequests();
 
   Log log_;
@@ -127,7 +129,7 @@ private:
   platform::Accessibility access_;
   bool access_started_ = false;
   // Texts drawn in this frame, kept only while assistive technology listens.
-  std::vector<platform::AccessibleNode> drawn_texts_;
+  std::vector<AccessibleNode> drawn_texts_;
 
   SDL_Window *window_ = nullptr;
   uint32_t window_id_ = 0; // SDL's ID of the window

@@ -1,5 +1,5 @@
 // Keyboard and mouse state as the program asks for it: by virtual-key code
-// (engine/contract_values.h), tracked from SDL events.
+// (contract/contract_values.h), tracked from SDL events.
 #pragma once
 
 #include <SDL.h>
@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/contract_values.h"
+#include "contract/contract_values.h"
 
 namespace kv2d {
 

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kv2d/accessible.h"
+
 namespace kv2d::platform {
 
 // The platform's name, for the log.
@@ -80,8 +82,8 @@ class Accessibility;
 class EventWait {
 public:
   // Uses what the window's connection to the window system offers.
-  void Attach(SDL_Window *window);
-  void Detach() { connection_ = nullptr; }
+  void Attach(SDL_Window *window) { window_ = window; }
+  void Detach() { window_ = nullptr; }
   // Also wakes when assistive technology asks the engine for something.
   void AlsoFor(const Accessibility *access) { access_ = access; }
 
@@ -90,30 +92,8 @@ public:
   void Wait();
 
 private:
-  void *connection_ = nullptr;
+  SDL_Window *window_ = nullptr;
   const Accessibility *access_ = nullptr;
-};
-
-// What assistive technology (a screen reader, a magnifier) is told of the
-// window: after each frame, its controls and the texts drawn in it.
-struct AccessibleNode {
-  enum class Role : uint8_t { kButton, kScrollBar, kText };
-  Role role = Role::kText;
-  int32_t control = -1;   // the control's id; -1 for a text drawn in the frame
-  std::string name;       // UTF-8: the button's text, the scroll bar's readout, the text itself
-  SDL_Rect box{};         // device pixels within the window
-  double value = 0, minimum = 0, maximum = 0; // scroll bars
-  bool focused = false;
-};
-
-// What assistive technology asks of a control, carried out by the engine as
-// its own input: a button clicks, a scroll bar takes a value (clamped), a
-// control takes the keyboard focus.
-struct AccessibleRequest {
-  enum class Kind : uint8_t { kClick, kSetValue, kFocus, kDescribe }; // kDescribe: a client came
-  Kind kind = Kind::kClick;
-  int32_t control = 0;
-  double value = 0;
 };
 
 // Serving assistive technology. Nothing of it is loaded until Start finds

@@ -2,9 +2,11 @@
 // technology).
 #pragma once
 
+#include "contract/engine_file.h"
+
 namespace kv2d {
 
-inline constexpr const char *kEngineName = "Kelvaran 2D NOC";
+inline constexpr const char *kEngineName = KV2D_ENGINE_NAME;
 inline constexpr const char *kVersion = "1.0";
 
 } // namespace kv2d

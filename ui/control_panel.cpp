@@ -5,7 +5,7 @@
 #include "app/program_directory.h"
 #include "app/texts.h"
 #include "app/window_system.h"
-#include "engine/engine.h"
+#include "app/engine_binding.h"
 #include "export/copy_colour.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <stdint.h>
 
-#include "engine/contract_values.h"
-#include "engine/entry_points.h"
+#include "contract/contract_values.h"
+#include "contract/entry_points.h"
 
 // Control ids.
 inline constexpr int32_t kButtonClose = 100;

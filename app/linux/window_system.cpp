@@ -17,7 +17,7 @@
 #include "app/texts.h"
 #include "linux_desktop/desktop_scale.h"
 #include "linux_desktop/gbk_text.h"
-#include "engine/engine.h"
+#include "app/engine_binding.h"
 
 namespace {
 

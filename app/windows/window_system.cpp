@@ -16,7 +16,7 @@
 #include "app/test_seam.h"
 #include "app/texts.h"
 #include "app/windows/resources.h"
-#include "engine/engine.h"
+#include "app/engine_binding.h"
 
 namespace {
 

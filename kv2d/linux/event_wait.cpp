@@ -14,15 +14,11 @@
 
 namespace kv2d::platform {
 
-void EventWait::Attach(SDL_Window *window) {
-  connection_ = linux_desktop::X11DisplayOf(window);
-}
-
 void EventWait::Wait() {
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
     return;
   }
-  Display *display = static_cast<Display *>(connection_);
+  Display *display = linux_desktop::X11DisplayOf(window_);
   if (display == nullptr) {
     if (SDL_WaitEvent(nullptr) == 0) {
       SDL_Delay(10);

@@ -4,23 +4,8 @@
 # window here.
 target_link_libraries(kv2d_core PUBLIC linux_desktop)
 
-# Only the entry points leave the library: a version script made from the
-# list keeps everything else (our code and the C++ library's templates)
-# local, and -Bsymbolic binds our own calls inside the library.
-set(entry_names "")
-foreach(name IN LISTS KV2D_ENTRY_NAMES)
-  string(APPEND entry_names "    ${name};\n")
-endforeach()
-set(KV2D_EXPORT_MAP ${CMAKE_CURRENT_BINARY_DIR}/exports.map)
-file(CONFIGURE OUTPUT ${KV2D_EXPORT_MAP} CONTENT "{\n  global:\n${entry_names}  local:\n    *;\n};\n")
-
-target_link_options(kv2d PRIVATE
-  -Wl,-Bsymbolic
-  -Wl,--no-undefined
-  "-Wl,--version-script=${KV2D_EXPORT_MAP}")
 set_target_properties(kv2d PROPERTIES
   SUFFIX ".so"
-  LINK_DEPENDS ${KV2D_EXPORT_MAP}
   INSTALL_RPATH "$ORIGIN")
 
 # Installed into the program directory, beside the executable.
@@ -30,7 +15,7 @@ install(TARGETS kv2d LIBRARY DESTINATION ${VORHEL_INSTALL_PROGRAM_DIR})
 # the engine loads only when the desktop runs an accessibility bus
 # (linux/accessibility.cpp); the module loads libdbus in turn, so only its
 # headers are needed here.
-set(KV2D_ACCESSIBILITY_NAME "Kelvaran 2D NOC accessibility")
+set(KV2D_ACCESSIBILITY_NAME "${VORHEL_ENGINE_NAME} accessibility")
 find_package(Threads REQUIRED)
 pkg_check_modules(DBUS REQUIRED dbus-1)
 target_compile_definitions(kv2d_core PRIVATE "KV2D_ACCESSIBILITY_MODULE=\"${KV2D_ACCESSIBILITY_NAME}.so\"")
@@ -40,10 +25,7 @@ add_library(kv2d_accessibility MODULE ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessib
 target_include_directories(kv2d_accessibility PRIVATE ${PROJECT_SOURCE_DIR} ${DBUS_INCLUDE_DIRS})
 target_link_libraries(kv2d_accessibility PRIVATE linux_desktop SDL2::SDL2 Threads::Threads ${CMAKE_DL_LIBS})
 # Its one export: the entry the engine looks up.
-set(KV2D_ACCESSIBILITY_MAP ${CMAKE_CURRENT_BINARY_DIR}/accessibility.map)
-file(CONFIGURE OUTPUT ${KV2D_ACCESSIBILITY_MAP} CONTENT "{\n  global:\n    kv2d_accessibility_start;\n  local:\n    *;\n};\n")
-target_link_options(kv2d_accessibility PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined
-  "-Wl,--version-script=${KV2D_ACCESSIBILITY_MAP}")
+vorhel_export_only(kv2d_accessibility NAMES kv2d_accessibility_start)
 set_target_properties(kv2d_accessibility PROPERTIES
   OUTPUT_NAME ${KV2D_ACCESSIBILITY_NAME}
   PREFIX ""
@@ -51,7 +33,6 @@ set_target_properties(kv2d_accessibility PROPERTIES
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON
   LIBRARY_OUTPUT_DIRECTORY ${VORHEL_PROGRAM_DIR}
-  LINK_DEPENDS ${KV2D_ACCESSIBILITY_MAP}
   INSTALL_RPATH "$ORIGIN")
 add_dependencies(kv2d kv2d_accessibility)
 install(TARGETS kv2d_accessibility LIBRARY DESTINATION ${VORHEL_INSTALL_PROGRAM_DIR})

@@ -6,8 +6,6 @@
 
 namespace kv2d::platform {
 
-void EventWait::Attach(SDL_Window *) { connection_ = nullptr; }
-
 void EventWait::Wait() {
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
     return;

@@ -1,11 +1,6 @@
-# Compares the library's exported symbols with the entry-point list.
-file(READ ${LIST} text)
-string(REGEX MATCHALL "X\\([a-z], *[A-Za-z0-9_]+," entries "${text}")
-set(expected "")
-foreach(entry IN LISTS entries)
-  string(REGEX REPLACE "^X\\([a-z], *([A-Za-z0-9_]+),$" "\\1" name "${entry}")
-  list(APPEND expected ${name})
-endforeach()
+# Compares the library's exported symbols with the entry points (EXPECTED,
+# as the build read them from the list).
+set(expected ${EXPECTED})
 list(SORT expected)
 
 execute_process(COMMAND nm -D --defined-only --format=posix ${LIBRARY}

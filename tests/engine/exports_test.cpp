@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/entry_points.h"
+#include "contract/entry_points.h"
 #include "engine_fixture.h"
 
 namespace kv2d_test {

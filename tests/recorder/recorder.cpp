@@ -1,5 +1,5 @@
 // The recording engine's 27 entry points, generated from the one list in
-// engine/entry_points.h, and what each of them does (see recorder.h).
+// contract/entry_points.h, and what each of them does (see recorder.h).
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -12,16 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/contract_values.h"
-#include "engine/entry_points.h"
+#include "contract/contract_values.h"
+#include "contract/entry_points.h"
 #include "platform_probe.h"
 #include "recorder.h"
 
-#if defined(_WIN32)
-#define RECORDER_EXPORT extern "C" __declspec(dllexport)
-#else
-#define RECORDER_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
 
 namespace recorder {
 
@@ -412,8 +407,9 @@ Engine engine;
 
 // With -D<Name>=<Name>_omitted the export of that entry point changes its
 // symbol while the trace keeps its name: the variant that lacks it.
+// Which of them leave the library is the linker's business (vorhel_export_only).
 #define RECORDER_DEFINE_ENTRY(ret, name, kinds)                                                        \
-  RECORDER_EXPORT KV2D_TYPE_##ret KV2D_CALL name(KV2D_PARAMS kinds) {                                  \
+  extern "C" KV2D_TYPE_##ret KV2D_CALL name(KV2D_PARAMS kinds) {                                  \
     return recorder::ResultAs<KV2D_TYPE_##ret>(                                                       \
         recorder::engine.Call(recorder::Entry::e_##name, {KV2D_ARGS kinds}));                          \
   }

@@ -1,5 +1,5 @@
 // The recording engine: a stand-in for the engine library that exports the
-// same 27 entry points (generated from engine/entry_points.h), writes down
+// same 27 entry points (generated from contract/entry_points.h), writes down
 // every call the program makes and plays a script of inputs. It is for tests
 // only; the program loads it exactly as it loads the real engine.
 //
@@ -49,7 +49,7 @@
 // every value starts at 0. System_KV2DStop makes System_KV2DRun return after
 // the routine that called it.
 //
-// Property and event ids are those of engine/contract_values.h.
+// Property and event ids are those of contract/contract_values.h.
 //
 // Packed colours use a layout of their own, unlike any real engine's, so that
 // tests show the program relies on none:

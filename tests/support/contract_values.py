@@ -1,11 +1,11 @@
 """The values that the program and an engine agree on (property and event ids,
-virtual-key codes), read from engine/contract_values.h, where they are written
+virtual-key codes), read from contract/contract_values.h, where they are written
 once for the program, our engine, the recording engine and these tests."""
 
 import os
 import re
 
-HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "engine", "contract_values.h")
+HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "contract", "contract_values.h")
 
 
 def _read(path):

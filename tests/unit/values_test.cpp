@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/conversions.h"
+#include "app/conversions.h"
 #include "export/copy_colour.h"
 
 namespace {

@@ -40,7 +40,7 @@ IDLE_TICKS = 5
 
 
 def entry_point_names():
-    return sorted(re.findall(r"X\([a-z], *([A-Za-z0-9_]+),", read_text(os.path.join(SOURCE_DIR, "engine",
+    return sorted(re.findall(r"X\([a-z], *([A-Za-z0-9_]+),", read_text(os.path.join(SOURCE_DIR, "contract",
                                                                                        "entry_points.h"))))
 
 

@@ -1,8 +1,10 @@
-#include "engine/loader.h"
+#include "app/engine_loader.h"
 
 #include <dlfcn.h>
 
-const char *EngineLibraryFileName(void) { return "Kelvaran 2D NOC.so"; }
+#include "contract/engine_file.h"
+
+const char *EngineLibraryFileName(void) { return KV2D_ENGINE_NAME ".so"; }
 
 void *OpenEngineLibrary(const char *path) {
   // A bare name is looked up by the dynamic linker's standard search, which

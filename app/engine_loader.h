@@ -1,5 +1,5 @@
 // Loading the engine library: three routines, one implementation per
-// platform (engine/<platform>/loader.cpp).
+// platform (app/<platform>/engine_loader.cpp).
 #pragma once
 
 // The engine library's file name on this platform.

@@ -1,8 +1,10 @@
-#include "engine/loader.h"
+#include "app/engine_loader.h"
 
 #include <windows.h>
 
-const char *EngineLibraryFileName(void) { return "Kelvaran 2D NOC.dll"; }
+#include "contract/engine_file.h"
+
+const char *EngineLibraryFileName(void) { return KV2D_ENGINE_NAME ".dll"; }
 
 void *OpenEngineLibrary(const char *path) {
   return reinterpret_cast<void *>(LoadLibraryA(path));

@@ -4,7 +4,7 @@
 // list; unnamed parameters are the ones the engine has no use for.
 #include <cmath>
 
-#include "engine/entry_points.h"
+#include "contract/entry_points.h"
 #include "kv2d/colour.h"
 #include "kv2d/engine.h"
 

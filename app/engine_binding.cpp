@@ -6,7 +6,7 @@
 // directory first), looks the entry point up by its undecorated name and
 // keeps the address for the rest of the run. A library or an entry point
 // that cannot be found is a fatal stop naming both.
-#include "engine/engine.h"
+#include "app/engine_binding.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -14,7 +14,7 @@
 #include "app/program_directory.h"
 #include "app/texts.h"
 #include "app/window_system.h"
-#include "engine/loader.h"
+#include "app/engine_loader.h"
 
 namespace {
 
