@@ -281,8 +281,14 @@ void Engine::PointerAt(int window_x, int window_y) {
 //   button B changed              other button      yes
 //   anything                      key, wheel, ...   yes
 void Engine::TakeInEvents() {
-  CarryOutRequests();
+  // A client that has just come is answered from a described frame, which
+  // therefore runs before the pump takes in anything more (where a client's
+  // questions arrive as the window's messages, they come with the pump).
+  if (CarryOutRequests()) {
+    return;
+  }
   SDL_PumpEvents();
+  CarryOutRequests(); // what came with the pump
   uint32_t buttons_changed = 0;
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
@@ -484,10 +490,11 @@ void Engine::DescribeFrame() {
   access_.Publish(std::move(nodes));
 }
 
-void Engine::CarryOutRequests() {
+bool Engine::CarryOutRequests() {
   if (!access_.started()) {
-    return;
+    return false;
   }
+  bool client_came = false;
   for (const platform::AccessibleRequest &request : access_.TakeRequests()) {
     switch (request.kind) {
     case platform::AccessibleRequest::Kind::kClick: panel_.ClickButton(request.control); break;
@@ -495,10 +502,11 @@ void Engine::CarryOutRequests() {
       panel_.SetValue(request.control, kPropertyValue, static_cast<float>(request.value));
       break;
     case platform::AccessibleRequest::Kind::kFocus: panel_.FocusOn(request.control); break;
-    case platform::AccessibleRequest::Kind::kDescribe: break;
+    case platform::AccessibleRequest::Kind::kDescribe: client_came = true; break;
     }
     frame_wanted_ = true;
   }
+  return client_came;
 }
 
 void Engine::Run() {

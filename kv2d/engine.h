@@ -116,7 +116,8 @@ private:
   int RefreshRate() const;
   // Assistive technology: what the frame shows, and what clients asked.
   void DescribeFrame();
-  void CarryOutRequests();
+  // True when a client has just come (the next frame is described for it).
+  bool CarryOutRequests();
 
   Log log_;
   Fonts fonts_;
