@@ -24,7 +24,6 @@
 //   count              get_accChildCount of the object held since connect: "<n> hr=<hex> count=<n>"
 //   box <title hex>    the message box with that title (GBK), through its own accessible objects:
 //                      "<n> box name=..", then "<n> part role=.. name=.. action=.." per child
-//   modules            the modules loaded in the window's process: "<n> module=<name>"
 //   release            lets go of the object held since connect
 //   quit
 #include <stdio.h>
@@ -37,12 +36,10 @@
 #include <windows.h>
 
 #include <oleacc.h>
-#include <tlhelp32.h>
 
 namespace {
 
 HWND window = nullptr;
-DWORD process_id = 0;
 IAccessible *client = nullptr;
 
 std::string Hex(const std::string &bytes) {
@@ -217,22 +214,6 @@ void Box(int n, const char *title_hex) {
   }
 }
 
-void Modules(int n) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process_id);
-  if (snapshot == INVALID_HANDLE_VALUE) {
-    Say(n, "modules none");
-    return;
-  }
-  MODULEENTRY32 entry;
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Module32First(snapshot, &entry); more; more = Module32Next(snapshot, &entry)) {
-    std::string name = entry.szModule;
-    for (char &c : name) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    Say(n, "module=" + name);
-  }
-  CloseHandle(snapshot);
-}
-
 // One command line; false for quit.
 bool Run(const std::string &line) {
   char command[32] = {};
@@ -302,8 +283,6 @@ bool Run(const std::string &line) {
     }
   } else if (what == "box" && fields >= 3) {
     Box(n, first);
-  } else if (what == "modules") {
-    Modules(n);
   } else {
     Say(n, "unknown");
   }
@@ -327,8 +306,9 @@ int main(int argc, char **argv) {
     puts("no window");
     return 1;
   }
-  GetWindowThreadProcessId(window, &process_id);
-  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_VALUECHANGE, nullptr, Heard, process_id, 0,
+  MSG message;
+  PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE); // the thread's queue, where the events come
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_VALUECHANGE, nullptr, Heard, 0, 0,
                                        WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
   printf("ready hook=%d\n", hook != nullptr ? 1 : 0);
   fflush(stdout);
@@ -336,7 +316,6 @@ int main(int argc, char **argv) {
   long offset = 0;
   for (bool going = true; going;) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&message);
       DispatchMessageW(&message);
