@@ -218,7 +218,7 @@ class ScreenReaderTest(unittest.TestCase):
             title = COPY_BOX_TITLE.encode("gbk").hex().upper()
             box = wait_until(lambda: [l for l in reader.ask("box", title) if l != "box none"], SETTLE, interval=1)
             self.assertTrue(box, "the box did not come")
-            self.assertEqual(COPY_BOX_TITLE, decoded(box[0].split()[1:])["name"])
+            self.assertEqual(COPY_BOX_TITLE, decoded(box[0].split()[1:])["name"], box)
             parts = [decoded(line.split()[1:]) for line in box[1:]]
             self.assertIn(COPY_BOX_TEXT, [p["name"] for p in parts], parts)
             self.assertIn(BOX_OK, [p["name"] for p in parts], parts)

@@ -195,7 +195,7 @@ void Box(int n, const char *title_hex) {
   HWND box = FindWindowA("#32770", FromHex(title_hex).c_str());
   IAccessible *object = nullptr;
   if (box == nullptr ||
-      FAILED(AccessibleObjectFromWindow(box, static_cast<DWORD>(OBJID_WINDOW), IID_IAccessible,
+      FAILED(AccessibleObjectFromWindow(box, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
                                         reinterpret_cast<void **>(&object)))) {
     Say(n, "box none");
     return;
