@@ -166,7 +166,6 @@ class ScreenReaderTest(unittest.TestCase):
             self.assertEqual(len(FIRST_FRAME), len(set(ids.values())), "child ids are distinct")
             red, green, blue = (ids["bar", readout.format(0)] for readout in (RED_READOUT, GREEN_READOUT,
                                                                              BLUE_READOUT))
-            red_readout = ids["text", RED_READOUT.format(0)]
             # Where things are, and what comes next.
             copy_left, copy_top = to_screen(*node_of("button", COPY).box[:2])
             self.assertEqual(f"hit={ids['button', COPY]}",
@@ -187,11 +186,20 @@ class ScreenReaderTest(unittest.TestCase):
                 self.assertTrue(int(focus_events[0]["state"], 16) & STATE_FOCUSED)
                 self.assertEqual(f"focus={expected}", reader.ask("focus")[0].split()[1])
 
-            # A key on the bar: its value and the readout's new text are heard.
-            xdotool(picker.screen, "key", "End")
-            self.hear(reader, "value", red, value="255")
-            self.hear(reader, "name", red_readout, name=RED_READOUT.format(255))
-            self.assertEqual((255, 0, 0), picker.preview_becomes((255, 0, 0), "a11y-windows-end"))
+            # Keys on each bar: its value and its readout's new text are
+            # heard, and the bar is named by the new readout.
+            for tabs, keys, bar, readout, value in ((0, ("End",), red, RED_READOUT, 255),
+                                                     (1, ("Up", "Up", "Up"), green, GREEN_READOUT, 3),
+                                                     (1, ("Prior",), blue, BLUE_READOUT, 10)):
+                for _ in range(tabs):
+                    xdotool(picker.screen, "key", "Tab")
+                self.hear(reader, "focus", bar)
+                for key in keys:
+                    xdotool(picker.screen, "key", key)
+                self.hear(reader, "value", bar, value=str(value))
+                self.hear(reader, "name", ids["text", readout.format(0)], name=readout.format(value))
+                self.hear(reader, "name", bar, name=readout.format(value))
+            self.assertEqual((255, 3, 10), picker.preview_becomes((255, 3, 10), "a11y-windows-keys"))
 
             # A value set through the client moves the bar as the keyboard
             # does; what is no number is refused, what is out of range clamped.
@@ -199,17 +207,17 @@ class ScreenReaderTest(unittest.TestCase):
                                             ("nan", E_INVALIDARG, 200), ("1e999", E_INVALIDARG, 200),
                                             ("-5", S_OK, 0), ("1e300", S_OK, 255), (" 18 ", S_OK, 18)):
                 self.assertEqual(answer, reader.result("set", red, text.encode().hex() or "")[0], text)
-                self.assertEqual((red_value, 0, 0), picker.preview_becomes((red_value, 0, 0), "a11y-windows-set"),
-                                 text)
-            self.hear(reader, "name", red_readout, name=RED_READOUT.format(18))
+                self.assertEqual((red_value, 3, 10),
+                                 picker.preview_becomes((red_value, 3, 10), "a11y-windows-set"), text)
+            self.hear(reader, "name", ids["text", RED_READOUT.format(0)], name=RED_READOUT.format(18))
             self.assertEqual(S_OK, reader.result("set", green, "52".encode().hex())[0])
-            self.assertEqual((18, 52, 0), picker.preview_becomes((18, 52, 0), "a11y-windows-green"))
+            self.assertEqual((18, 52, 10), picker.preview_becomes((18, 52, 10), "a11y-windows-green"))
             # Taking the focus through the client moves the engine's.
-            self.assertEqual(S_OK, reader.result("select", blue)[0])
-            self.hear(reader, "focus", blue)
-            self.assertEqual(f"focus={blue}", reader.ask("focus")[0].split()[1])
+            self.assertEqual(S_OK, reader.result("select", green)[0])
+            self.hear(reader, "focus", green)
+            self.assertEqual(f"focus={green}", reader.ask("focus")[0].split()[1])
             _, children = reader.tree()
-            self.assertEqual(["18", "52", "0"], [c["value"] for c in children if int(c["id"]) in (red, green, blue)])
+            self.assertEqual(["18", "52", "10"], [c["value"] for c in children if int(c["id"]) in (red, green, blue)])
 
             # Copy through its default action: the box, the system's own, is
             # read through its accessible objects; meanwhile the picker still
@@ -225,7 +233,7 @@ class ScreenReaderTest(unittest.TestCase):
             client, children = reader.tree()
             self.assertEqual(len(FIRST_FRAME), len(children))
             self.assertTrue(all(int(c["state"], 16) & STATE_UNAVAILABLE for c in children), children)
-            self.assertEqual(b"003412FF", session.clipboard_text())
+            self.assertEqual(b"0A3412FF", session.clipboard_text())
             boxes = wait_until(lambda: picker.boxes(COPY_BOX_TITLE), SETTLE, interval=1)
             subprocess.run(["xdotool", "key", "--window", str(boxes[0]), "Return"], env=picker.screen.env(),
                            check=True)
