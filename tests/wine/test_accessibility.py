@@ -243,7 +243,11 @@ class ScreenReaderTest(unittest.TestCase):
             # ends with 0, and the client's next call fails without a crash
             # on either side.
             self.assertEqual(S_OK, reader.result("press", ids["button", CLOSE])[0])
-            self.assertEqual(0, picker.process.wait(SETTLE))
+            # (The exit code as Windows has it: under emulation on a busy
+            # machine the server may kill a process that exits slowly after
+            # its code is set, and the Linux one is then -9.)
+            self.assertEqual(["exit=0"], reader.ask("exit"))
+            picker.process.wait(SETTLE)
             answer, fields = reader.result("count")
             self.assertTrue(answer & 0x80000000, f"a call after the picker closed: {answer:08X} {fields}")
             reader.ask("quit")

@@ -25,6 +25,7 @@
 //   box <title hex>    the message box with that title (GBK), through its own accessible objects:
 //                      "<n> box name=..", then "<n> part role=.. name=.. action=.." per child
 //   release            lets go of the object held since connect
+//   exit               waits (a minute at most) for the window's process to end: "<n> exit=<its exit code>"
 //   quit
 #include <stdio.h>
 #include <stdlib.h>
@@ -40,6 +41,7 @@
 namespace {
 
 HWND window = nullptr;
+HANDLE process = nullptr; // the window's
 IAccessible *client = nullptr;
 
 std::string Hex(const std::string &bytes) {
@@ -281,6 +283,14 @@ bool Run(const std::string &line) {
       HRESULT hr = client->get_accChildCount(&count);
       Say(n, "hr=" + Result(hr) + " count=" + std::to_string(count));
     }
+  } else if (what == "exit") {
+    DWORD code = 0;
+    if (process != nullptr && WaitForSingleObject(process, 60000) == WAIT_OBJECT_0 &&
+        GetExitCodeProcess(process, &code)) {
+      Say(n, "exit=" + std::to_string(code));
+    } else {
+      Say(n, "exit=running");
+    }
   } else if (what == "box" && fields >= 3) {
     Box(n, first);
   } else {
@@ -306,6 +316,9 @@ int main(int argc, char **argv) {
     puts("no window");
     return 1;
   }
+  DWORD process_id = 0;
+  GetWindowThreadProcessId(window, &process_id);
+  process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, process_id);
   MSG message;
   PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE); // the thread's queue, where the events come
   HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_VALUECHANGE, nullptr, Heard, 0, 0,
