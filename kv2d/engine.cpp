@@ -288,7 +288,6 @@ void Engine::TakeInEvents() {
     return;
   }
   SDL_PumpEvents();
-  CarryOutRequests(); // what came with the pump
   uint32_t buttons_changed = 0;
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {

@@ -540,9 +540,14 @@ bool AnswerGetObject(HWND window, WPARAM wparam, LPARAM lparam, LRESULT *answer)
   }
   if (!state->served) {
     // The client's next questions come through the window's messages; the
-    // engine describes a frame before it takes them in.
+    // engine describes a frame before it takes them in. Asked while the
+    // engine pumps, the event makes that frame run before the next pump;
+    // asked while it sleeps, the request does.
     state->served = true;
     state->Ask({AccessibleRequest::Kind::kDescribe, 0, 0});
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
   }
   *answer = result;
   return true;
@@ -639,7 +644,7 @@ void Accessibility::Publish(std::vector<AccessibleNode> nodes) {
 
 std::vector<AccessibleRequest> Accessibility::TakeRequests() {
   std::vector<AccessibleRequest> taken;
-  if (state_ != nullptr) {
+  if (state_ != nullptr && !state_->requests.empty()) { // asked at the start of every turn of the loop
     taken.swap(state_->requests);
     ResetEvent(state_->wake);
   }
