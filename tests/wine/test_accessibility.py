@@ -27,7 +27,7 @@ ROLES = {"button": 0x2B, "bar": 0x33, "text": 0x29}  # push button, slider, stat
 ROLE_CLIENT = 0x0A
 STATE_UNAVAILABLE, STATE_FOCUSED, STATE_FOCUSABLE = 0x1, 0x4, 0x100000
 NAVDIR_NEXT, NAVDIR_FIRSTCHILD = 5, 7
-S_OK, E_INVALIDARG = 0, 0x80070057
+S_OK, E_INVALIDARG, DISP_E_MEMBERNOTFOUND = 0, 0x80070057, 0x80020003
 
 
 def decoded(fields):
@@ -210,6 +210,10 @@ class ScreenReaderTest(unittest.TestCase):
                 self.assertEqual((red_value, 3, 10),
                                  picker.preview_becomes((red_value, 3, 10), "a11y-windows-set"), text)
             self.hear(reader, "name", ids["text", RED_READOUT.format(0)], name=RED_READOUT.format(18))
+            # Children that are not there, and what a control does not do.
+            self.assertEqual(E_INVALIDARG, reader.result("press", 99999)[0])
+            self.assertEqual(DISP_E_MEMBERNOTFOUND, reader.result("set", ids["button", COPY], "31")[0])
+            self.assertEqual(DISP_E_MEMBERNOTFOUND, reader.result("press", red)[0])
             self.assertEqual(S_OK, reader.result("set", green, "52".encode().hex())[0])
             self.assertEqual((18, 52, 10), picker.preview_becomes((18, 52, 10), "a11y-windows-green"))
             # Taking the focus through the client moves the engine's.
