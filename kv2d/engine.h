@@ -118,7 +118,8 @@ private:
   // Assistive technology: what the frame shows, and what clients asked.
   void DescribeFrame();
   void NoteDrawnText(const char *text_gbk, SDL_Rect box);
-  void CarryOutRequests();
+  // True when a client has just come (the next frame is described for it).
+  bool CarryOutRequests();
 
   Log log_;
   Fonts fonts_;

@@ -59,10 +59,11 @@ void Engine::DescribeFrame() {
   access_.Publish(std::move(nodes));
 }
 
-void Engine::CarryOutRequests() {
+bool Engine::CarryOutRequests() {
   if (!access_.started()) {
-    return;
+    return false;
   }
+  bool client_came = false;
   for (const AccessibleRequest &request : access_.TakeRequests()) {
     switch (request.kind) {
     case AccessibleRequest::Kind::kClick: panel_.ClickButton(request.control); break;
@@ -70,10 +71,11 @@ void Engine::CarryOutRequests() {
       panel_.SetValue(request.control, kPropertyValue, static_cast<float>(request.value));
       break;
     case AccessibleRequest::Kind::kFocus: panel_.FocusOn(request.control); break;
-    case AccessibleRequest::Kind::kDescribe: break;
+    case AccessibleRequest::Kind::kDescribe: client_came = true; break;
     }
     frame_wanted_ = true;
   }
+  return client_came;
 }
 
 } // namespace kv2d

@@ -42,7 +42,12 @@ void Engine::PointerAt(int window_x, int window_y) {
 //   button B changed              other button      yes
 //   anything                      key, wheel, ...   yes
 void Engine::TakeInEvents() {
-  CarryOutRequests();
+  // A client that has just come is answered from a described frame, which
+  // therefore runs before the pump takes in anything more (where a client's
+  // questions arrive as the window's messages, they come with the pump).
+  if (CarryOutRequests()) {
+    return;
+  }
   SDL_PumpEvents();
   uint32_t buttons_changed = 0;
   SDL_Event event;

@@ -1,5 +1,6 @@
 // Sleeping on the thread's message queue: until a message arrives for any of
-// its windows (the program's own, adopted, among them).
+// its windows (the program's own, adopted, among them), or assistive
+// technology has asked the engine for something.
 #include "kv2d/platform.h"
 
 #include <windows.h>
@@ -16,7 +17,11 @@ void EventWait::Wait() {
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
     return;
   }
-  MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  // A client's request may have come with the pump (its calls arrive as
+  // messages): its event is set then.
+  intptr_t access = access_ != nullptr ? access_->WakeHandle() : -1;
+  HANDLE wake = reinterpret_cast<HANDLE>(access);
+  MsgWaitForMultipleObjectsEx(access != -1 ? 1 : 0, &wake, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
 } // namespace kv2d::platform

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "kv2d/windows/accessibility_window.h"
+
 #include <cstdio>
 
 namespace kv2d::platform {
@@ -21,9 +23,18 @@ WNDPROC sdl_procedure = nullptr;
 // shows a message box (from inside a receiver) nobody takes SDL's events.
 // The box, being task-modal, disables the window meanwhile, so it takes no
 // input either.
+//
+// A screen reader's WM_GETOBJECT is answered here too, also while a box is
+// open: the answer comes from the controls the last frame showed.
 LRESULT CALLBACK AdoptedProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_PAINT && adopted != nullptr) {
     SDL_UpdateWindowSurface(adopted); // fails harmlessly before the first frame
+  }
+  if (message == WM_GETOBJECT) {
+    LRESULT answer = 0;
+    if (AnswerGetObject(window, wparam, lparam, &answer)) {
+      return answer;
+    }
   }
   return CallWindowProcW(sdl_procedure, window, message, wparam, lparam);
 }

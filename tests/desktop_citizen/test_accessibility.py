@@ -12,14 +12,14 @@ import tempfile
 import time
 import unittest
 
+from accessible_tree import BLUE_READOUT, FIRST_FRAME, GREEN_READOUT, RED_READOUT, TITLE, box_matches
 from picker_session import press_return_on_box, start_picker, xdotool
 from vorhel_testing import VirtualScreen, cpu_ticks, end_keepers, end_process, mapped_files, paste, wait_until
 
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 REGISTRY = "/usr/libexec/at-spi2-registryd"
-RED_READOUT, GREEN_READOUT, BLUE_READOUT = "红色（{}）", "绿色（{}）", "蓝色（{}）"
-HINT = "提示：左键单击[复制到剪贴板]将复制十六进制颜色值。"
-TITLE = "Vorhel颜色选择器   by Vorhel Software Lab"
+# The roles of the table's kinds.
+KINDS = {"push button": "button", "scroll bar": "bar", "label": "text"}
 # What would show that assistive technology was served in the process: our
 # engine's accessibility module, libdbus, or a toolkit's accessibility.
 LIBRARIES = ("Kelvaran 2D NOC accessibility", "libdbus-1", "libatk", "libatspi", "libgio", "libglib")
@@ -177,31 +177,33 @@ class Accessibility(unittest.TestCase):
         self.assertEqual(frame.getRoleName(), "frame")
         self.assertEqual(frame.name, TITLE)
 
-        buttons = {b.name: b for b in client.walk(app) if b.getRoleName() == "push button"}
-        self.assertEqual(set(buttons), {"关闭", "了解 岚穹引擎！", "复制到剪贴板"})
-        for button in buttons.values():
-            action = button.queryAction()
-            self.assertEqual((action.nActions, action.getName(0)), (1, "click"))
-            states = button.getState()
-            for state in ("STATE_FOCUSABLE", "STATE_SHOWING", "STATE_VISIBLE", "STATE_ENABLED"):
-                self.assertTrue(states.contains(getattr(client.pyatspi, state)), state)
-
-        bars = [b for b in client.walk(app) if b.getRoleName() == "scroll bar"]
-        self.assertEqual([b.name for b in bars], [RED_READOUT.format(0), GREEN_READOUT.format(0),
-                                                  BLUE_READOUT.format(0)])
-        for bar in bars:
-            value = bar.queryValue()
-            self.assertEqual((value.minimumValue, value.maximumValue, value.currentValue), (0.0, 255.0, 0.0))
-
-        texts = [t.queryText().getText(0, -1) for t in client.walk(app) if t.getRoleName() == "label"]
-        for text in (HINT, RED_READOUT.format(0), GREEN_READOUT.format(0), BLUE_READOUT.format(0)):
-            self.assertIn(text, texts)
-
-        # Geometry on the screen: the red bar at (550, 60) to (750, 80) of
-        # the drawing space.
-        extents = bars[0].queryComponent().getExtents(client.pyatspi.DESKTOP_COORDS)
-        x, y = picker.to_screen(550, 60)
-        self.assertEqual((extents.x, extents.y, extents.width, extents.height), (x, y, 200, 20))
+        # Every control and every text drawn, as the table of both platforms
+        # has them (the Windows test also checks their order): names, values
+        # and ranges, boxes on the screen, actions and states.
+        read = []
+        for child in frame:
+            kind = KINDS[child.getRoleName()]
+            name = child.queryText().getText(0, -1) if kind == "text" else child.name
+            extents = child.queryComponent().getExtents(client.pyatspi.DESKTOP_COORDS)
+            value, value_range = None, None
+            if kind == "bar":
+                bar = child.queryValue()
+                value, value_range = bar.currentValue, (bar.minimumValue, bar.maximumValue)
+            read.append((kind, name, (extents.x, extents.y, extents.width, extents.height), value, value_range))
+            if kind == "button":
+                action = child.queryAction()
+                self.assertEqual((action.nActions, action.getName(0)), (1, "click"))
+            states = child.getState()
+            for state in ("STATE_SHOWING", "STATE_VISIBLE", "STATE_ENABLED"):
+                self.assertTrue(states.contains(getattr(client.pyatspi, state)), (name, state))
+            self.assertEqual(kind != "text", states.contains(client.pyatspi.STATE_FOCUSABLE), name)
+        key = lambda node: (node[0], node[1])
+        read.sort(key=key)
+        expected = sorted(FIRST_FRAME, key=key)
+        self.assertEqual([key(node) for node in expected], [key(node) for node in read])
+        for node, (kind, name, box, value, value_range) in zip(expected, read):
+            self.assertTrue(box_matches(node.box, box, picker.to_screen), (node, box))
+            self.assertEqual((node.value, node.range), (value, value_range), name)
 
         # Served and left alone, it sleeps: no CPU time over two seconds
         # (both threads; ticks of 10 ms).

@@ -280,7 +280,10 @@ class WineSession:
                     subprocess.Popen([self.wine.wineserver, "-p"], env=self._env, stdin=subprocess.DEVNULL,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                      start_new_session=True).wait(WINE_GUARD)
-            if code != 0 or not out.strip():
+            # A helper that answered ran, whatever its exit code: under
+            # emulation on a busy machine the server kills a process whose
+            # exit is slower than it waits for (-9).
+            if not out.strip():
                 raise WineMissing(f"Wine runs nothing here (exit code {code}, output {out!r})")
         except BaseException:
             self.__exit__(None, None, None)
