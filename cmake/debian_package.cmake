@@ -5,14 +5,18 @@
 # (build/release/vorhel-colour-picker_<version>_amd64.deb). It holds the
 # install (app/linux/install/install.cmake) under /usr, every ELF file
 # stripped (our SDL2 and SDL2_ttf too, see vorhel_install_sdl), with Depends
-# computed by dpkg-shlibdeps: our own SDL2 and SDL2_ttf, found beside the
-# executable through $ORIGIN, are the package's own files, so the system's
-# SDL is no dependency. No maintainer script runs ldconfig: the libraries
-# are private to the program directory, which the dynamic loader's cache
-# never sees. The one script, prerm, removes the engine's log (which the
-# engine keeps in the program directory when run by root) with the package.
+# computed by dpkg-shlibdeps (cmake/debian_depends.cmake): our own SDL2 and
+# SDL2_ttf, found beside the executable through $ORIGIN, are the package's
+# own files, so the system's SDL is no dependency. No maintainer script runs
+# ldconfig: the libraries are private to the program directory, which the
+# dynamic loader's cache never sees. The one script, prerm, removes the
+# engine's log (which the engine keeps in the program directory when run by
+# root) with the package.
 set(VORHEL_PACKAGE_NAME vorhel-colour-picker)
-set(VORHEL_MAINTAINER "Vorhel Software Lab <picker@vorhel.lab>")
+# The package's maintainer (the control file, the changelog, the copyright
+# file's contact). A placeholder address under the reserved example.org until
+# the lab names the address that answers for the package.
+set(VORHEL_MAINTAINER "Vorhel Software Lab <picker@vorhel.example.org>")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${VORHEL_PACKAGE_NAME})
@@ -30,15 +34,15 @@ four bytes, least significant first); what was copied can still be pasted
 after the picker has closed. The mouse and the keyboard both work it, and
 on a HiDPI screen it is drawn at the desktop's scale.
 
-Run as "vorhel-colour-picker --print", it also writes every copied colour
-to standard output, for use in shell scripts.
+With the option --print it also writes every copied colour to standard
+output, for use in shell scripts.
 
 The window's texts are Chinese.]=])
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VORHEL_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian_depends.cmake)
 # The install runs with the package's own prefix and a staging DESTDIR, so
 # that the desktop entry names /usr/bin/vorhel-colour-picker.
 set(CPACK_SET_DESTDIR ON)
