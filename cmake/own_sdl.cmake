@@ -85,7 +85,10 @@ else()
   # be given the system's SDL2, or none.
   list(APPEND vorhel_sdl_ttf_options -DBUILD_SHARED_LIBS=ON "-DCMAKE_INSTALL_RPATH=\$ORIGIN")
   # Debian's hardening flags (cmake/hardening.cmake), as Debian builds its
-  # own copies.
+  # own copies. They also link SDL2_ttf with the C library, as every library
+  # must be: without the stack protector's and the fortified functions'
+  # calls, it called the C library only through SDL2, and the linker (which
+  # leaves out a library nothing is taken from) left it out.
   list(JOIN VORHEL_HARDENING_C_FLAGS " " vorhel_sdl_c_flags)
   list(JOIN VORHEL_HARDENING_LINK_FLAGS " " vorhel_sdl_link_flags)
   foreach(vorhel_sdl_list IN ITEMS vorhel_sdl_options vorhel_sdl_ttf_options)
