@@ -152,7 +152,7 @@ class DebianPackage(unittest.TestCase):
             self.assertIn("__stack_chk_fail", symbols, elf)
 
     def test_lintian_reports_no_error_or_warning_and_the_readme_names_the_rest(self):
-        result = subprocess.run(["lintian", "--display-level", ">=pedantic", "--display-experimental",
+        result = subprocess.run(["lintian", "--display-info", "--pedantic", "--display-experimental",
                                  "--tag-display-limit", "0", self.deb],
                                 capture_output=True, text=True, timeout=600)
         tags = [line for line in result.stdout.splitlines() if re.match(r"^[EWIPX]: ", line)]
