@@ -1,9 +1,11 @@
 // Program entry: the order of start-up.
+#include "app/command_line.h"
 #include "app/lifecycle.h"
 #include "app/window_system.h"
 #include "frame/swatch_hit_list.h"
 
-int main(void) {
+int main(int argc, char **argv) {
+  TakeCommandLine(argc, argv);
   StartWindowSystem();
   CreateSwatchHitList();
   RegisterExitRoutine(ReleaseSwatchHitList);

@@ -84,6 +84,17 @@ else()
   # installed alike; without that, a program that needs SDL2_ttf alone would
   # be given the system's SDL2, or none.
   list(APPEND vorhel_sdl_ttf_options -DBUILD_SHARED_LIBS=ON "-DCMAKE_INSTALL_RPATH=\$ORIGIN")
+  # Debian's hardening flags (cmake/hardening.cmake), as Debian builds its
+  # own copies. They also link SDL2_ttf with the C library, as every library
+  # must be: without the stack protector's and the fortified functions'
+  # calls, it called the C library only through SDL2, and the linker (which
+  # leaves out a library nothing is taken from) left it out.
+  list(JOIN VORHEL_HARDENING_C_FLAGS " " vorhel_sdl_c_flags)
+  list(JOIN VORHEL_HARDENING_LINK_FLAGS " " vorhel_sdl_link_flags)
+  foreach(vorhel_sdl_list IN ITEMS vorhel_sdl_options vorhel_sdl_ttf_options)
+    list(APPEND ${vorhel_sdl_list} "-DCMAKE_C_FLAGS=${vorhel_sdl_c_flags}"
+      "-DCMAKE_SHARED_LINKER_FLAGS=${vorhel_sdl_link_flags}")
+  endforeach()
 endif()
 set(vorhel_options_libsdl2 ${vorhel_sdl_options})
 set(vorhel_options_libsdl2-ttf ${vorhel_sdl_ttf_options})
@@ -174,16 +185,27 @@ if(WIN32)
 endif()
 
 # The Linux libraries under their sonames, the names the dynamic loader looks
-# for.
+# for. An install that strips (cmake --install --strip, and the Debian
+# package) strips them too, as it strips the program's own files: they are
+# copied files, not targets, and would otherwise keep their symbol tables.
 function(vorhel_install_sdl destination)
   foreach(target IN ITEMS SDL2::SDL2 SDL2_ttf::SDL2_ttf)
     get_target_property(file ${target} IMPORTED_LOCATION_RELEASE)
     get_target_property(soname ${target} IMPORTED_SONAME_RELEASE)
     install(FILES "${file}" DESTINATION "${destination}" RENAME "${soname}")
+    install(CODE "
+      set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/${soname}\")
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${installed}\" RESULT_VARIABLE stripped)
+        if(NOT stripped EQUAL 0)
+          message(FATAL_ERROR \"Cannot strip \${installed}\")
+        endif()
+      endif()")
   endforeach()
 endfunction()
 
-# The licences of what the libraries built here, for the Windows package:
+# The versions built (VORHEL_SDL_VERSION_<package>), and the licences of what
+# the libraries built here, for the packages:
 # FreeType's (docs/FTL.TXT, the one we take of its two) asks that what is
 # distributed cites it.
 set(vorhel_sdl_licence_libsdl2 LICENSE.txt)
@@ -192,6 +214,8 @@ set(vorhel_sdl_licence_freetype docs/FTL.TXT)
 set(VORHEL_SDL_LICENCES "")
 foreach(vorhel_sdl_package IN LISTS vorhel_sdl_packages)
   file(STRINGS "${VORHEL_SDL_ROOT}/sources/${vorhel_sdl_package}/unpacked" vorhel_sdl_tree)
+  list(GET vorhel_sdl_tree 0 vorhel_sdl_built)
+  string(REGEX REPLACE "^[^ ]+ ([^ ]+).*" "\\1" VORHEL_SDL_VERSION_${vorhel_sdl_package} "${vorhel_sdl_built}")
   list(GET vorhel_sdl_tree 1 vorhel_sdl_tree)
   list(APPEND VORHEL_SDL_LICENCES
     "${VORHEL_SDL_ROOT}/sources/${vorhel_sdl_package}/${vorhel_sdl_tree}/${vorhel_sdl_licence_${vorhel_sdl_package}}")

@@ -32,6 +32,9 @@ Window ClipboardOwner(Display *display) {
 bool PutTextOnClipboard(const char *text) {
   // The program's texts are GBK; X's clipboard (and SDL) speak UTF-8.
   std::string utf8 = linux_desktop::GbkToUtf8(text);
+  // A script reading the picker's output gets what the user copied, whether
+  // or not the clipboard takes it.
+  PrintCopiedText(utf8.c_str());
   if (!VideoIsReady() || SDL_SetClipboardText(utf8.c_str()) != 0) {
     return false;
   }

@@ -11,7 +11,8 @@ add_executable(${VORHEL_KEEPER_NAME} ${ROOT}/app/linux/keeper/main.cpp)
 target_link_libraries(${VORHEL_KEEPER_NAME} PRIVATE PkgConfig::X11)
 target_link_options(${VORHEL_KEEPER_NAME} PRIVATE -Wl,--as-needed)
 install(TARGETS ${VORHEL_KEEPER_NAME} RUNTIME DESTINATION ${VORHEL_INSTALL_PROGRAM_DIR})
-target_compile_definitions(vorhel_program PRIVATE VORHEL_KEEPER_NAME="${VORHEL_KEEPER_NAME}")
+target_compile_definitions(vorhel_program PRIVATE VORHEL_KEEPER_NAME="${VORHEL_KEEPER_NAME}"
+                           VORHEL_VERSION="${PROJECT_VERSION}")
 set(VORHEL_PLATFORM_EXE_SOURCES "")
 # Installed, the executable loads SDL2 and SDL2_ttf from its own directory
 # (install(TARGETS) puts that run-time path in place of the build tree's).

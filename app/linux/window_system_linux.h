@@ -35,3 +35,13 @@ void TakeNoDrops(SDL_Window *window);
 // program's, gone meanwhile) no longer ends the program, as SDL would make
 // it. Called before SDL starts.
 void ForgiveErrorsAboutOtherWindows(void);
+
+// --print (app/linux/command_line.cpp): from now on every text put on the
+// clipboard is also written to standard output, as a line of its own. Called
+// before the window system starts; standard output is then /dev/null for
+// everything else.
+void StartPrintingCopies(void);
+
+// Writes text and a newline to standard output when --print asked for it,
+// at once and without waiting: see app/linux/printed_copies.cpp.
+void PrintCopiedText(const char *text);

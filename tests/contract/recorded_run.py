@@ -22,7 +22,13 @@ from vorhel_testing import BUILD_DIR, VirtualScreen, end_process, program_copy, 
 RECORDER_DIR = os.path.join(BUILD_DIR, "recorder")
 LACKING_RECORDER_DIR = os.path.join(BUILD_DIR, "recorder-lacking")
 ENGINE_FILE = "Kelvaran 2D NOC.so"
+# The Windows program's command line changes nothing: the Wine runs
+# (tests/wine/windows_run.py) start it with these words. The Linux program
+# answers to its own options and refuses any other word
+# (tests/desktop_citizen/test_command_line.py), so its runs here start it
+# with none, as a user starts it.
 ARGUMENTS = ["--engine", "elsewhere", "two words", "-"]
+LINUX_ARGUMENTS = []
 
 # How long a run may take before the test gives up on it: a guard against a
 # hung program, never a measure of anything.
@@ -327,7 +333,7 @@ class RecordedRun:
             os.symlink(self.executable, os.path.join(self.cwd, "picker"))
         self.stdout = open(os.path.join(self.work, "stdout"), "wb")
         self.stderr = open(os.path.join(self.work, "stderr"), "wb")
-        self.process = subprocess.Popen([command] + ARGUMENTS, cwd=self.cwd, env=self.environment(),
+        self.process = subprocess.Popen([command] + LINUX_ARGUMENTS, cwd=self.cwd, env=self.environment(),
                                         stdin=subprocess.DEVNULL, stdout=self.stdout, stderr=self.stderr)
         return self
 

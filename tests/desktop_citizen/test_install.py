@@ -1,6 +1,7 @@
 """The picker installed as a user installs it: `cmake --install` into a
 temporary prefix, the desktop's files checked with the desktop's own
-validators, and the installed picker started through its link in bin/."""
+validators, the manual page in place, and the installed picker started
+through its link in bin/."""
 
 import os
 import shutil
@@ -121,6 +122,13 @@ class Installed(unittest.TestCase):
         self.assertEqual(0, result.returncode, result.stdout + result.stderr)
         problems = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")]
         self.assertEqual([], problems)
+
+        # The manual page and the package's documents, compressed as Debian
+        # has them.
+        for path in ("share/man/man1/vorhel-colour-picker.1.gz", "share/doc/vorhel-colour-picker/changelog.gz"):
+            with open(os.path.join(self.prefix, path), "rb") as file:
+                self.assertEqual(b"\x1f\x8b", file.read(2), path)
+        self.assertTrue(os.path.isfile(os.path.join(self.prefix, "share/doc/vorhel-colour-picker/copyright")))
 
         icon = os.path.join(self.prefix, "share", "icons", "hicolor", "48x48", "apps", APP_ID + ".png")
         width, height, pixels = png_pixels(icon)

@@ -47,10 +47,13 @@ class Picker:
     """One run of the picker in a program directory of its own."""
 
     def __init__(self, screen, executable="vorhel-colour-picker", engine_dir=PROGRAM_DIR,
-                 extra_env=None, path_prefix=None, program=None, launcher=(), scale=1):
+                 extra_env=None, path_prefix=None, program=None, launcher=(), scale=1, arguments=(),
+                 stdout=subprocess.PIPE):
         """program: an executable already in place (an installed one) to run
         instead of a fresh copy; launcher: words that start it (setpriv ...);
-        scale: the desktop's scale, device pixels per drawing pixel."""
+        scale: the desktop's scale, device pixels per drawing pixel;
+        arguments: its command line; stdout: its standard output (a pipe
+        that the test need not read, by default)."""
         self.screen = screen
         self.scale = scale
         self.owns_directory = program is None
@@ -62,9 +65,9 @@ class Picker:
         env = screen.env(**(extra_env or {}))
         if path_prefix:
             env["PATH"] = path_prefix + os.pathsep + env["PATH"]
-        self.process = subprocess.Popen([*launcher, program],
+        self.process = subprocess.Popen([*launcher, program, *arguments],
                                         cwd="/", env=env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                        stdout=stdout, stderr=subprocess.PIPE)
         self.window = None
         self.origin = (0, 0)
 
@@ -139,8 +142,9 @@ class Picker:
 
     def close(self):
         end_process(self.process)
-        self.process.stdout.close()
-        self.process.stderr.close()
+        for stream in (self.process.stdout, self.process.stderr):
+            if stream is not None:
+                stream.close()
         if self.owns_directory:
             shutil.rmtree(self.directory, ignore_errors=True)
 

@@ -11,6 +11,10 @@
 #   <prefix>/share/applications/         the desktop entry
 #   <prefix>/share/icons/hicolor/48x48/apps/  the icon, 48 by 48
 #   <prefix>/share/metainfo/             AppStream metadata
+#   <prefix>/share/man/man1/             the manual page
+#   <prefix>/share/doc/vorhel-colour-picker/  the copyright file (Debian's
+#                                        machine-readable format) and the
+#                                        changelog
 #
 # The program finds its directory through the link (it resolves its own
 # executable's real path). The program directory need not be writable: the
@@ -35,6 +39,41 @@ install(FILES ${ROOT}/app/engine.html DESTINATION ${VORHEL_INSTALL_PROGRAM_DIR})
 vorhel_install_sdl(${VORHEL_INSTALL_PROGRAM_DIR})
 install(FILES ${install_build}/${VORHEL_APP_ID}.png DESTINATION share/icons/hicolor/48x48/apps)
 install(FILES ${install_source}/${VORHEL_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+
+# The manual page and the changelog, compressed as Debian has them (gzip -9n:
+# no name or time in the header, so the same text gives the same bytes), and
+# the copyright file, naming the licences of the SDL2 and SDL2_ttf we ship.
+find_program(VORHEL_GZIP gzip REQUIRED)
+set(doc_dir share/doc/${VORHEL_PACKAGE_NAME})
+configure_file(${install_source}/vorhel-colour-picker.1.in ${install_build}/vorhel-colour-picker.1 @ONLY)
+configure_file(${install_source}/debian/changelog.in ${install_build}/changelog @ONLY)
+foreach(file IN ITEMS vorhel-colour-picker.1 changelog)
+  add_custom_command(OUTPUT ${install_build}/${file}.gz
+    COMMAND ${VORHEL_GZIP} -9nkf ${install_build}/${file}
+    DEPENDS ${install_build}/${file}
+    COMMENT "Compressing ${file}")
+endforeach()
+add_custom_target(vorhel-compressed-docs ALL
+  DEPENDS ${install_build}/vorhel-colour-picker.1.gz ${install_build}/changelog.gz)
+set(VORHEL_SDL_COPYRIGHT_FILES "")
+set(VORHEL_SDL_COPYRIGHT_LICENCES "")
+if(NOT VORHEL_SYSTEM_SDL)
+  # The first line of each library's licence: "Copyright (C) <years> <holder>".
+  foreach(package licence IN ZIP_LISTS vorhel_sdl_packages VORHEL_SDL_LICENCES)
+    file(STRINGS "${licence}" line LIMIT_COUNT 1)
+    string(REGEX REPLACE "^Copyright \\([Cc]\\) " "" copyright_${package} "${line}")
+  endforeach()
+  set(VORHEL_SDL2_COPYRIGHT "${copyright_libsdl2}")
+  set(VORHEL_SDL2_VERSION "${VORHEL_SDL_VERSION_libsdl2}")
+  set(VORHEL_SDL2_TTF_COPYRIGHT "${copyright_libsdl2-ttf}")
+  set(VORHEL_SDL2_TTF_VERSION "${VORHEL_SDL_VERSION_libsdl2-ttf}")
+  file(READ ${install_source}/debian/copyright-sdl-files.in VORHEL_SDL_COPYRIGHT_FILES)
+  string(CONFIGURE "${VORHEL_SDL_COPYRIGHT_FILES}" VORHEL_SDL_COPYRIGHT_FILES @ONLY)
+  file(READ ${install_source}/debian/copyright-sdl-licences.txt VORHEL_SDL_COPYRIGHT_LICENCES)
+endif()
+configure_file(${install_source}/debian/copyright.in ${install_build}/copyright @ONLY)
+install(FILES ${install_build}/vorhel-colour-picker.1.gz DESTINATION share/man/man1)
+install(FILES ${install_build}/copyright ${install_build}/changelog.gz DESTINATION ${doc_dir})
 
 # The link and the desktop entry depend on the prefix given at install time
 # (cmake --install --prefix), so they are made then. The entry names the
