@@ -1,5 +1,6 @@
 """Other X clients doing what any client may: asking for the clipboard into
-no property or into an atom that does not exist, for a window that is gone;
+no property or into an atom that does not exist, for a window that is gone,
+and changing the root window's properties;
 setting the picker's window properties (and the root window's) in a format
 of their own choosing; and a FIFO where the engine keeps its log. After
 each, the picker goes on, ends on SIGTERM and on its close button, and its
@@ -91,6 +92,9 @@ class XNeighbours(unittest.TestCase):
                     x.send_selection_request(x.gone_window(), 0, target="TARGETS")
                     self.assertEqual((x.atom("VORHEL_PASTE"), COPY.encode()),
                                      x.ask_for_selection(property="VORHEL_PASTE"))
+                    # What it serves is its own: not a root window property
+                    # that any client may change.
+                    x.set_property(x.root(), "SDL_CUTBUFFER", "UTF8_STRING", 8, b"not the copy")
                 self.goes_on_and_ends(picker, ending)
 
     @unittest.skipIf(SANITIZED, "valgrind watches the plain build")
