@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,31 +12,22 @@
 #include <string>
 #include <vector>
 
+#include "linux_desktop/font_choices_file.h"
 #include "linux_desktop/regular_file.h"
 
 namespace linux_desktop {
 
 namespace {
 
-constexpr char kHeader[] = "vorhel font choices 2";
-
-// The file is a few kilobytes; a file larger than this is not ours.
-constexpr size_t kMostBytes = 1 << 20;
+using font_choices_file::Choice;
+using font_choices_file::Format;
+using font_choices_file::IsRegularFileState;
+using font_choices_file::kMostBytes;
+using font_choices_file::Parse;
+using font_choices_file::Record;
 
 // The variables that send fontconfig to other configuration.
 constexpr const char *kVariables[] = {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"};
-
-struct Choice {
-  std::string face_hex;
-  FontFace font;
-};
-
-struct Record {
-  std::string version;
-  std::vector<std::string> variables;               // "NAME=value", in kVariables' order
-  std::vector<std::pair<std::string, std::string>> stamps; // path, state
-  std::vector<Choice> choices;
-};
 
 std::string Hex(std::string_view text) {
   static const char digits[] = "0123456789abcdef";
@@ -74,8 +64,6 @@ std::string StateOf(const std::string &path) {
          std::to_string(info.st_size);
 }
 
-bool IsRegularFileState(const std::string &state) { return state.rfind("f:", 0) == 0; }
-
 std::vector<std::string> CurrentVariables() {
   std::vector<std::string> variables;
   for (const char *name : kVariables) {
@@ -88,95 +76,6 @@ std::vector<std::string> CurrentVariables() {
 std::string CurrentVersion() { return std::to_string(FcGetVersion()); }
 
 bool HoldsNewline(const std::string &text) { return text.find('\n') != std::string::npos; }
-
-// The record a file's text holds, if the text is whole and sound. A choice
-// counts only when its font file is itself stamped, as a regular file: a
-// remembered path is opened by whoever asks for the font.
-std::optional<Record> Parse(std::string_view text) {
-  Record record;
-  bool whole = false;
-  int number = 0;
-  while (!text.empty()) {
-    size_t newline = text.find('\n');
-    if (newline == std::string_view::npos) {
-      break; // cut short
-    }
-    std::string line(text.substr(0, newline));
-    text.remove_prefix(newline + 1);
-    ++number;
-    if (number == 1) {
-      if (line != kHeader) break;
-      continue;
-    }
-    size_t space = line.find(' ');
-    std::string kind = line.substr(0, space);
-    std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
-    if (kind == "version") {
-      record.version = rest;
-    } else if (kind == "variable") {
-      record.variables.push_back(rest);
-    } else if (kind == "stamp") {
-      // stamp STATE PATH
-      size_t at = rest.find(' ');
-      if (at == std::string::npos) break;
-      record.stamps.emplace_back(rest.substr(at + 1), rest.substr(0, at));
-    } else if (kind == "choice") {
-      // choice FACE-HEX INDEX HAS-CJK PATH
-      Choice choice;
-      size_t a = rest.find(' ');
-      size_t b = a == std::string::npos ? a : rest.find(' ', a + 1);
-      size_t c = b == std::string::npos ? b : rest.find(' ', b + 1);
-      if (c == std::string::npos) break;
-      choice.face_hex = rest.substr(0, a);
-      // The face's index within its file: named instances of variable fonts
-      // count in the upper bits, so any int fontconfig gives is one.
-      errno = 0;
-      char *end = nullptr;
-      long index = strtol(rest.c_str() + a + 1, &end, 10);
-      if (end != rest.c_str() + b || errno != 0 || index < 0 || index > INT_MAX) break;
-      choice.font.index = static_cast<int>(index);
-      std::string has_cjk = rest.substr(b + 1, c - b - 1);
-      if (has_cjk != "0" && has_cjk != "1") break;
-      choice.font.has_cjk = has_cjk == "1";
-      choice.font.path = rest.substr(c + 1);
-      if (choice.font.path.empty() || choice.font.path[0] != '/') break;
-      record.choices.push_back(std::move(choice));
-    } else if (kind == "end") {
-      whole = text.empty();
-      break;
-    } else {
-      break;
-    }
-  }
-  if (!whole || record.stamps.empty()) {
-    return std::nullopt;
-  }
-  for (const Choice &choice : record.choices) {
-    bool stamped = false;
-    for (const auto &[path, state] : record.stamps) {
-      stamped = stamped || (path == choice.font.path && IsRegularFileState(state));
-    }
-    if (!stamped) {
-      return std::nullopt;
-    }
-  }
-  return record;
-}
-
-std::string Format(const Record &record) {
-  std::string text = std::string(kHeader) + "\nversion " + record.version + "\n";
-  for (const std::string &variable : record.variables) {
-    text += "variable " + variable + "\n";
-  }
-  for (const auto &[path, state] : record.stamps) {
-    text += "stamp " + state + " " + path + "\n";
-  }
-  for (const Choice &choice : record.choices) {
-    text += "choice " + choice.face_hex + " " + std::to_string(choice.font.index) + " " +
-            (choice.font.has_cjk ? "1" : "0") + " " + choice.font.path + "\n";
-  }
-  return text + "end\n";
-}
 
 // The file's text, if it is a regular file of a sound size. Whatever else
 // takes its place (a FIFO, a device, a link to one) is not waited on or

@@ -32,8 +32,8 @@ void GiveWindowTheProgramIcon(SDL_Window *window);
 void TakeNoDrops(SDL_Window *window);
 
 // An X error about a window that is not the program's own (another
-// program's, gone meanwhile) no longer ends the program, as SDL would make
-// it. Called before SDL starts.
+// program's, gone meanwhile), or about an atom another program named, no
+// longer ends the program, as SDL would make it. Called before SDL starts.
 void ForgiveErrorsAboutOtherWindows(void);
 
 // --print (app/linux/command_line.cpp): from now on every text put on the

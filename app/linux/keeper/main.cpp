@@ -27,6 +27,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "app/linux/keeper/selection_answer.h"
+
 namespace {
 
 constexpr char kKeeperName[] = "vorhel-clipboard";
@@ -34,20 +36,13 @@ constexpr char kKeeperClass[] = "Vorhel-clipboard";
 // More than any text the picker copies; a longer one is not kept at all.
 constexpr size_t kMostTextBytes = 64 * 1024;
 
-struct Atoms {
-  Atom clipboard;
-  Atom targets;
-  Atom utf8_string;
-  Atom text;
-};
-
 struct Text {
   char utf8[kMostTextBytes];
   int utf8_length = 0;
   // The text in Latin-1 (what STRING means), or -1 when it has characters
   // beyond Latin-1.
   char latin1[kMostTextBytes];
-  int latin1_length = -1;
+  long latin1_length = -1;
 };
 
 Text text;
@@ -91,22 +86,7 @@ bool ReadText(void) {
     }
   }
   text.utf8_length = static_cast<int>(length);
-  // UTF-8 to Latin-1: one byte below 0x80 as it is, two bytes 110000xx
-  // 10yyyyyy as the byte xxyyyyyy; anything else is beyond Latin-1.
-  int out = 0;
-  for (size_t i = 0; i < length; ++i) {
-    unsigned char byte = static_cast<unsigned char>(text.utf8[i]);
-    if (byte < 0x80) {
-      text.latin1[out++] = static_cast<char>(byte);
-    } else if ((byte == 0xC2 || byte == 0xC3) && i + 1 < length &&
-               (static_cast<unsigned char>(text.utf8[i + 1]) & 0xC0) == 0x80) {
-      text.latin1[out++] = static_cast<char>(((byte & 0x03) << 6) | (text.utf8[i + 1] & 0x3F));
-      ++i;
-    } else {
-      return true;
-    }
-  }
-  text.latin1_length = out;
+  text.latin1_length = keeper::Latin1Of(text.utf8, length, text.latin1);
   return true;
 }
 
@@ -144,7 +124,15 @@ Window CreateKeeperWindow(Display *display) {
   return window;
 }
 
-void Answer(Display *display, const Atoms &atoms, const XSelectionRequestEvent &request) {
+void Answer(Display *display, const keeper::Atoms &atoms, const XSelectionRequestEvent &request) {
+  keeper::HeldText held{text.utf8, static_cast<size_t>(text.utf8_length), text.latin1, text.latin1_length};
+  keeper::Request fields{request.selection, request.target, request.property};
+  size_t most_bytes = static_cast<size_t>(XMaxRequestSize(display)) * 4 - 256;
+  keeper::Answer answer = keeper::AnswerRequest(fields, atoms, held, most_bytes);
+  if (answer.write) {
+    XChangeProperty(display, request.requestor, answer.property, answer.type, answer.format, PropModeReplace,
+                    static_cast<const unsigned char *>(answer.Data()), static_cast<int>(answer.count));
+  }
   XSelectionEvent reply{};
   reply.type = SelectionNotify;
   reply.display = display;
@@ -152,35 +140,7 @@ void Answer(Display *display, const Atoms &atoms, const XSelectionRequestEvent &
   reply.selection = request.selection;
   reply.target = request.target;
   reply.time = request.time;
-  reply.property = None;
-  // Old clients name no property: the target is the property then.
-  Atom property = request.property == None ? request.target : request.property;
-  long most_bytes = XMaxRequestSize(display) * 4 - 256;
-  const char *bytes = nullptr;
-  int length = 0;
-  Atom type = None;
-  if (request.selection != atoms.clipboard) {
-    // not ours
-  } else if (request.target == atoms.targets) {
-    Atom offered[] = {atoms.targets, atoms.utf8_string, XA_STRING, atoms.text};
-    XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char *>(offered), sizeof offered / sizeof offered[0]);
-    reply.property = property;
-  } else if (request.target == atoms.utf8_string || request.target == atoms.text) {
-    // TEXT leaves the encoding to the owner.
-    bytes = text.utf8;
-    length = text.utf8_length;
-    type = atoms.utf8_string;
-  } else if (request.target == XA_STRING && text.latin1_length >= 0) {
-    bytes = text.latin1;
-    length = text.latin1_length;
-    type = XA_STRING;
-  }
-  if (bytes != nullptr && length < most_bytes) {
-    XChangeProperty(display, request.requestor, property, type, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char *>(bytes), length);
-    reply.property = property;
-  }
+  reply.property = answer.reply_property;
   XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent *>(&reply));
   XFlush(display);
 }
@@ -200,8 +160,9 @@ int main(int argc, char **argv) {
     Report(0);
     return 0;
   }
-  Atoms atoms{XInternAtom(display, "CLIPBOARD", False), XInternAtom(display, "TARGETS", False),
-              XInternAtom(display, "UTF8_STRING", False), XInternAtom(display, "TEXT", False)};
+  keeper::Atoms atoms{XInternAtom(display, "CLIPBOARD", False), XInternAtom(display, "TARGETS", False),
+                      XInternAtom(display, "UTF8_STRING", False), XInternAtom(display, "TEXT", False), XA_STRING,
+                      XA_ATOM};
   Window window = CreateKeeperWindow(display);
   XSetSelectionOwner(display, atoms.clipboard, window, CurrentTime);
   bool owner = XGetSelectionOwner(display, atoms.clipboard) == window;
