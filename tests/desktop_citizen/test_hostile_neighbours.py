@@ -255,14 +255,19 @@ class WithoutAWorkingBus(unittest.TestCase):
         # Any X client may set AT_SPI_BUS on the root window; with
         # AT_SPI_BUS_ADDRESS empty and no session bus, the picker looks
         # there, and takes nothing but a local socket.
-        marker = os.path.join(self.directory, "ran")
-        run = "unixexec:path=/bin/sh,argv1=-c,argv2=touch%20" + marker.replace("/", "%2f")
-        for address in (run, "unix:path=/nonexistent;" + run, "autolaunch:", "tcp:host=127.0.0.1,port=9"):
+        for row, template in enumerate(("{run}", "unix:path=/nonexistent;{run}", "autolaunch:",
+                                        "tcp:host=127.0.0.1,port=9")):
+            marker = os.path.join(self.directory, f"ran-{row}")
+            run = "unixexec:path=/bin/sh,argv1=-c,argv2=touch%20" + marker.replace("/", "%2f")
+            address = template.format(run=run)
             with self.subTest(address=address):
                 subprocess.run(["xprop", "-root", "-f", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS", address],
                                env=self.screen.env(), check=True)
                 picker = start_picker(self, self.screen, extra_env={
                     "DBUS_SESSION_BUS_ADDRESS": "disabled:", "AT_SPI_BUS_ADDRESS": "", "NO_AT_BRIDGE": "0"})
+                time.sleep(1)
+                # Refused: nothing of assistive technology is even loaded.
+                self.assertEqual(accessibility_libraries(picker.process.pid), [])
                 copy_and_end(self, picker, "SIGTERM")
                 self.assertFalse(os.path.exists(marker), "the address started a program")
                 picker.close()
