@@ -54,6 +54,7 @@ add_library(kv2d_accessibility_parts STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/properties.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/replies.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/server.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/shared.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/thread.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/tree.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/utf8.cpp)

@@ -12,6 +12,7 @@
 #include "kv2d/linux/accessibility/fuzz_entry.h"
 #include "kv2d/linux/accessibility/methods.h"
 #include "kv2d/linux/accessibility/replies.h"
+#include "kv2d/linux/accessibility/shared.h"
 #include "kv2d/linux/accessibility/tree.h"
 #include "kv2d/linux/accessibility/utf8.h"
 
@@ -141,6 +142,44 @@ TEST(BusAddress, OnlyLocalSocketsAreTakenFromOthers) {
     EXPECT_FALSE(IsLocalBusAddress(bad)) << bad;
   }
   EXPECT_FALSE(IsLocalBusAddress("unix:path=/" + std::string(5000, 'a')));
+}
+
+TEST(SharedState, TurnedOffAndOnAnUnchangedFrameIsSentAgain) {
+  // The engine publishes the same frame before, during and after a client
+  // leaves and comes back, as when assistive technology is turned off and
+  // on while nothing on screen changes.
+  Together together;
+  together.BeginServing();
+  EXPECT_TRUE(together.Publish(Window()));
+  ASSERT_TRUE(together.TakeToSend());
+  EXPECT_FALSE(together.Publish(Window())); // unchanged: nothing to send
+  together.StopServing();
+  // A frame the engine described just before it saw the client leave.
+  EXPECT_FALSE(together.Publish(Window()));
+  EXPECT_FALSE(together.TakeToSend());
+  together.BeginServing();
+  EXPECT_TRUE(together.Publish(Window())) << "the client that came back would never get the tree";
+  std::optional<Published> sent = together.TakeToSend();
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->nodes.size(), 3u);
+  EXPECT_FALSE(together.Publish(Window()));
+  // Each arrival asks the engine to describe its frame.
+  EXPECT_EQ(together.requests.size(), 2u);
+}
+
+TEST(SharedState, TheBoxIsSentWithTheFrameWhileServed) {
+  Together together;
+  together.Alert(linux_desktop::OpenAlert{9, {}, "copied", "text", "OK"}, {1, 2, 3, 4});
+  EXPECT_FALSE(together.TakeToSend()); // nobody listens
+  together.BeginServing();
+  ASSERT_TRUE(together.Publish(Window()));
+  std::optional<Published> sent = together.TakeToSend();
+  ASSERT_TRUE(sent && sent->alert);
+  EXPECT_EQ(sent->alert->title, "copied");
+  together.Alert(std::nullopt, {});
+  sent = together.TakeToSend();
+  ASSERT_TRUE(sent);
+  EXPECT_FALSE(sent->alert);
 }
 
 // ---- Messages, forged with libdbus itself ----

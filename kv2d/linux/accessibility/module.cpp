@@ -106,12 +106,7 @@ void ServedWindow::AlertHintChanged(void *userdata, const char *, const char *, 
       SDL_GetWindowSize(window, &box.w, &box.h);
     }
   }
-  {
-    auto together = self->shared_->together.Lock();
-    together->published.alert = std::move(alert);
-    together->published.alert_window = box;
-    together->to_send = together->serving;
-  }
+  self->shared_->together.Lock()->Alert(std::move(alert), box);
   self->shared_->wake_server.Signal();
 }
 
@@ -126,19 +121,9 @@ void ServedWindow::Publish(std::vector<AccessibleNode> nodes) {
   SDL_GetWindowPosition(window_, &next.window.x, &next.window.y);
   SDL_GetWindowSize(window_, &next.window.w, &next.window.h);
   next.window_active = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
-  {
-    auto together = shared_->together.Lock();
-    if (!together->serving) return; // the client left meanwhile
-    if (!together->send_next && SameFrame(together->published, next)) {
-      return; // a frame like the last one tells clients nothing new
-    }
-    together->send_next = false;
-    next.alert = std::move(together->published.alert);
-    next.alert_window = together->published.alert_window;
-    together->published = std::move(next);
-    together->to_send = true;
+  if (shared_->together.Lock()->Publish(std::move(next))) {
+    shared_->wake_server.Signal();
   }
-  shared_->wake_server.Signal();
 }
 
 std::vector<AccessibleRequest> ServedWindow::TakeRequests() {

@@ -361,15 +361,7 @@ void Server::BeginServing() {
   names_ = Names();
   names_.unique = bus_->unique_name();
   embedded_ = false;
-  {
-    // The client's arrival: the engine describes its next frame, and that
-    // frame is sent whatever it holds.
-    auto together = shared_->together.Lock();
-    together->serving = true;
-    together->send_next = true;
-    together->to_send = false;
-    together->requests.push_back({AccessibleRequest::Kind::kDescribe, 0, 0});
-  }
+  shared_->together.Lock()->BeginServing();
   shared_->asked.store(true);
   shared_->wake_engine.Signal();
 }
@@ -380,14 +372,7 @@ void Server::GiveUp() {
 }
 
 void Server::StopServing() {
-  {
-    auto together = shared_->together.Lock();
-    together->serving = false;
-    together->send_next = false;
-    together->to_send = false;
-    together->published.nodes.clear();
-    together->published.title.clear();
-  }
+  shared_->together.Lock()->StopServing();
   phase_ = Phase::kOff;
   tree_ = Tree();
   names_ = Names();
@@ -400,14 +385,11 @@ void Server::Update() {
   if (phase_ != Phase::kServing) {
     return;
   }
-  Published now;
-  {
-    auto together = shared_->together.Lock();
-    if (!together->to_send) return;
-    together->to_send = false;
-    now = together->published;
+  std::optional<Published> now = shared_->together.Lock()->TakeToSend();
+  if (!now) {
+    return;
   }
-  Tree next = BuildTree(now, program_);
+  Tree next = BuildTree(*now, program_);
   if (!embedded_) {
     // The first tree: the application joins the desktop, and clients read
     // it when they come.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "kv2d/linux/accessibility/thread.h"
@@ -38,6 +39,18 @@ private:
 };
 
 struct Together {
+  // A client came: the engine is asked to describe its next frame, which
+  // is sent whatever it holds.
+  void BeginServing();
+  // The client left: nothing is served, and nothing published is kept.
+  void StopServing();
+  // The engine's frame; true when the server's thread has it to send.
+  bool Publish(Published next);
+  // The program's box opened or closed.
+  void Alert(std::optional<linux_desktop::OpenAlert> alert, SDL_Rect window);
+  // What the server's thread is to send, once.
+  std::optional<Published> TakeToSend();
+
   // A client may be listening: the engine describes each frame.
   bool serving = false;
   // A client came: the next publication is sent whatever it holds, even
