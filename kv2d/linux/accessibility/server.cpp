@@ -84,6 +84,7 @@ void Server::Retire(std::unique_ptr<Connection> &connection) {
     session_ready_ = false;
     launcher_.clear();
     status_again_ = false;
+    if (phase_ == Phase::kAddress) phase_ = Phase::kOff; // its answer will not come: asked again elsewhere
   }
   retired_.push_back(std::move(connection));
 }
