@@ -16,7 +16,6 @@ program of its own beside the picker:
 """
 
 import argparse
-import os
 import sys
 import time
 

@@ -17,9 +17,10 @@ import threading
 import time
 import unittest
 
-from picker_session import Picker, press_return_on_box, start_picker
+from picker_session import press_return_on_box, start_picker
 from test_accessibility import Client, Session, accessibility_libraries
-from vorhel_testing import PROGRAM_DIR, VirtualScreen, end_keepers, end_process, paste, program_copy, wait_until
+from vorhel_testing import (PROGRAM_DIR, VirtualScreen, cpu_ticks, end_keepers, end_process, paste, program_copy,
+                            wait_until)
 
 HOSTILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hostile_bus_client.py")
 FIRST_SWATCH, FIRST_COLOUR, FIRST_COPY = (530, 240), (255, 128, 128), "8080FFFF"
@@ -135,6 +136,12 @@ class OnTheAccessibilityBus(unittest.TestCase):
                                   "--count", "35000")
             self.assertEqual(neighbour.process.wait(120), 0, neighbour.process.stderr.read())
             self.assertIsNotNone(client.application(picker.process.pid), "the signals turned it off")
+            # Nothing is left to work off: it sleeps again (ticks of 10 ms
+            # over two seconds, both threads).
+            client.pump(1)
+            before = cpu_ticks(picker.process.pid)
+            client.pump(2)
+            self.assertLessEqual(cpu_ticks(picker.process.pid) - before, 2)
             copy_and_end(self, picker, how)
 
     def test_an_executable_name_that_is_no_utf8(self):
