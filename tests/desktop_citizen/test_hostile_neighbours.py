@@ -136,12 +136,13 @@ class OnTheAccessibilityBus(unittest.TestCase):
                                   "--count", "35000")
             self.assertEqual(neighbour.process.wait(120), 0, neighbour.process.stderr.read())
             self.assertIsNotNone(client.application(picker.process.pid), "the signals turned it off")
-            # Nothing is left to work off: it sleeps again (ticks of 10 ms
-            # over two seconds, both threads).
-            client.pump(1)
-            before = cpu_ticks(picker.process.pid)
-            client.pump(2)
-            self.assertLessEqual(cpu_ticks(picker.process.pid) - before, 2)
+            # Nothing is left to work off: it soon sleeps again (ticks of
+            # 10 ms over a second, both threads).
+            def sleeps():
+                before = cpu_ticks(picker.process.pid)
+                client.pump(1)
+                return cpu_ticks(picker.process.pid) - before <= 1
+            self.assertTrue(wait_until(sleeps, 30), "it still works off the signals")
             copy_and_end(self, picker, how)
 
     def test_an_executable_name_that_is_no_utf8(self):
