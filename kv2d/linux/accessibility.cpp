@@ -1,7 +1,7 @@
 // Assistive technology on Linux, the engine's side: after the first frame,
 // whether the desktop runs an accessibility bus at all; if it does, the
 // accessibility module beside the engine library is loaded and serves it
-// (linux/accessibility/server.cpp). Otherwise nothing more is loaded.
+// (linux/accessibility/). Otherwise nothing more is loaded.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "kv2d/linux/accessibility/bus_address.h"
 #include "kv2d/linux/accessibility_server.h"
 #include "kv2d/platform.h"
 #include "linux_desktop/sdl_x11.h"
@@ -18,7 +19,9 @@ namespace kv2d::platform {
 namespace {
 
 // The address of the accessibility bus that the desktop's launcher announced
-// on the X root window, if it did.
+// on the X root window, if it did. Any X client may set it, so only a local
+// socket is taken: never an address that starts a program or leaves the
+// machine.
 std::string RootWindowBusAddress(SDL_Window *window) {
   Display *display = linux_desktop::X11DisplayOf(window);
   if (display == nullptr) {
@@ -36,10 +39,10 @@ std::string RootWindowBusAddress(SDL_Window *window) {
   if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1024, False, XA_STRING, &type, &format,
                          &count, &left, &data) == Success &&
       data != nullptr) {
-    if (type == XA_STRING && format == 8) address.assign(reinterpret_cast<char *>(data), count);
+    if (type == XA_STRING && format == 8 && left == 0) address.assign(reinterpret_cast<char *>(data), count);
     XFree(data);
   }
-  return address;
+  return accessibility::IsLocalBusAddress(address) ? address : std::string();
 }
 
 // The module's path: beside the engine library (this code's own file).
@@ -56,7 +59,7 @@ std::string ModulePath() {
 } // namespace
 
 struct Accessibility::State {
-  AccessibilityServer *server = nullptr;
+  std::unique_ptr<AccessibilityServer> server;
 };
 
 Accessibility::Accessibility() = default;
@@ -80,21 +83,18 @@ void Accessibility::Start(SDL_Window *window, std::string *note) {
   auto *start = module != nullptr
                     ? reinterpret_cast<StartAccessibilityServer *>(dlsym(module, kStartAccessibilityServer))
                     : nullptr;
-  AccessibilityServer *server = start != nullptr ? start(window, root_address.c_str()) : nullptr;
+  std::unique_ptr<AccessibilityServer> server(start != nullptr ? start(window, root_address.c_str()) : nullptr);
   if (server == nullptr) {
     if (note != nullptr) *note = "accessibility: an accessibility bus is announced, but " + path + " did not start";
     return;
   }
   state_ = std::make_unique<State>();
-  state_->server = server;
+  state_->server = std::move(server);
   if (note != nullptr) *note = "accessibility: an accessibility bus is announced; serving it when enabled";
 }
 
 void Accessibility::Stop() {
-  if (state_ != nullptr) {
-    delete state_->server;
-    state_.reset();
-  }
+  state_.reset(); // the server's thread ends, and it leaves the bus
 }
 
 bool Accessibility::wanted() const { return state_ != nullptr && state_->server->wanted(); }

@@ -22,8 +22,10 @@ public:
 };
 
 // The module's one export: starts serving the window (root_address: the
-// accessibility bus announced on the X root window, or empty). Null when it
-// cannot.
+// accessibility bus announced on the X root window, a local socket, or
+// empty). Null when it cannot; the caller owns what it returns. Deleting it
+// waits for the server's thread no longer than about a second, whatever the
+// buses do.
 using StartAccessibilityServer = AccessibilityServer *(SDL_Window *window, const char *root_address);
 inline constexpr char kStartAccessibilityServer[] = "kv2d_accessibility_start";
 

@@ -21,9 +21,37 @@ pkg_check_modules(DBUS REQUIRED dbus-1)
 target_compile_definitions(kv2d_core PRIVATE "KV2D_ACCESSIBILITY_MODULE=\"${KV2D_ACCESSIBILITY_NAME}.so\"")
 target_link_libraries(kv2d_core PUBLIC ${CMAKE_DL_LIBS})
 
-add_library(kv2d_accessibility MODULE ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/server.cpp)
-target_include_directories(kv2d_accessibility PRIVATE ${PROJECT_SOURCE_DIR} ${DBUS_INCLUDE_DIRS})
-target_link_libraries(kv2d_accessibility PRIVATE linux_desktop SDL2::SDL2 Threads::Threads ${CMAKE_DL_LIBS})
+# The engine checks the address the X root window announces as the server
+# does the launcher's.
+target_sources(kv2d_core PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/bus_address.cpp)
+
+# The server's pieces, one job each; a library of their own so that tests
+# (and fuzzers) drive them in-process without a bus.
+add_library(kv2d_accessibility_parts STATIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/bus_address.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/calls.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/changes.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/connection.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/dbus_library.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/fuzz_entry.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/messages.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/methods.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/properties.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/replies.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/server.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/shared.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/thread.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/tree.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/utf8.cpp)
+target_include_directories(kv2d_accessibility_parts PUBLIC ${PROJECT_SOURCE_DIR} ${DBUS_INCLUDE_DIRS})
+target_link_libraries(kv2d_accessibility_parts PUBLIC linux_desktop SDL2::SDL2 Threads::Threads ${CMAKE_DL_LIBS})
+set_target_properties(kv2d_accessibility_parts PROPERTIES
+  POSITION_INDEPENDENT_CODE ON
+  CXX_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN ON)
+
+add_library(kv2d_accessibility MODULE ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/module.cpp)
+target_link_libraries(kv2d_accessibility PRIVATE kv2d_accessibility_parts)
 # Its one export: the entry the engine looks up.
 vorhel_export_only(kv2d_accessibility NAMES kv2d_accessibility_start)
 set_target_properties(kv2d_accessibility PROPERTIES
