@@ -19,6 +19,17 @@ vorhel_add_fuzzer(gbk_text SOURCES linux_desktop/gbk_text.cpp)
 # and the text it is handed.
 vorhel_add_fuzzer(keeper_answer SOURCES app/linux/keeper/selection_answer.cpp RUNS 200000)
 
-# The accessibility server's handling of an incoming message and of the
-# replies it waits for comes here with the server's X-free step, as
-# vorhel_add_fuzzer(accessibility_message SOURCES kv2d/linux/accessibility/...).
+# The accessibility server's handling of a message from the bus: a call, a
+# reply to a call it awaits, a signal (libdbus is loaded at run time, as the
+# server loads it).
+vorhel_add_fuzzer(accessibility_message
+  SOURCES kv2d/linux/accessibility/bus_address.cpp kv2d/linux/accessibility/calls.cpp
+          kv2d/linux/accessibility/changes.cpp kv2d/linux/accessibility/connection.cpp
+          kv2d/linux/accessibility/dbus_library.cpp kv2d/linux/accessibility/fuzz_entry.cpp
+          kv2d/linux/accessibility/messages.cpp kv2d/linux/accessibility/methods.cpp
+          kv2d/linux/accessibility/properties.cpp kv2d/linux/accessibility/replies.cpp
+          kv2d/linux/accessibility/server.cpp kv2d/linux/accessibility/shared.cpp
+          kv2d/linux/accessibility/thread.cpp kv2d/linux/accessibility/tree.cpp
+          kv2d/linux/accessibility/utf8.cpp
+  LIBRARIES accessibility_needs
+  RUNS 20000)

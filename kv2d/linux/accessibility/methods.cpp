@@ -196,8 +196,8 @@ void False(Call &call) {
 // ---- org.a11y.atspi.Component ----
 
 void Contains(Call &call) {
-  auto [x, y] = call.Point();
-  ReplyWith(call, [&](Writer &o) { o.Bool(Inside(call.item.screen, x, y)); });
+  std::pair<int64_t, int64_t> point = call.Point();
+  ReplyWith(call, [&](Writer &o) { o.Bool(Inside(call.item.screen, point.first, point.second)); });
 }
 void GetAccessibleAtPoint(Call &call) {
   auto [x, y] = call.Point();

@@ -41,13 +41,11 @@ struct Item {
   int32_t control = -1;              // the engine's control; for the box's items, its window
   double value = 0, minimum = 0, maximum = 0;
   bool focused = false, active = false;
-  bool operator==(const Item &) const = default;
 };
 
 struct Tree {
   std::map<std::string, Item> items;
   std::string focus; // path of the focused item
-  bool operator==(const Tree &) const = default;
 };
 
 // What the engine's thread hands over: the frame's controls and texts, the
