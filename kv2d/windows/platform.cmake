@@ -4,5 +4,10 @@
 # libraries.
 target_link_libraries(kv2d_core PUBLIC gdi32 user32)
 
+# Assistive technology (Microsoft Active Accessibility): the service's
+# pieces, one job each (see windows/accessibility.cpp).
+file(GLOB KV2D_WINDOWS_ACCESSIBILITY_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/windows/accessibility/*.cpp)
+target_sources(kv2d_core PRIVATE ${KV2D_WINDOWS_ACCESSIBILITY_SOURCES})
+
 set_target_properties(kv2d PROPERTIES
   SUFFIX ".dll")
