@@ -18,6 +18,8 @@
 #include <sys/shm.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +71,13 @@ unsigned long Pixel(const Visual *visual, Rgb c) {
 void Fill(XImage *image, const Visual *visual, int left, int top, int right, int bottom, Rgb colour) {
   unsigned long pixel = Pixel(visual, colour);
   for (int y = top; y < bottom; ++y) {
+    if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst) {
+      // The common case, written directly: the floor should not be slowed
+      // by a call a pixel.
+      auto *row = reinterpret_cast<uint32_t *>(image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line);
+      std::fill(row + left, row + right, static_cast<uint32_t>(pixel));
+      continue;
+    }
     for (int x = left; x < right; ++x) {
       XPutPixel(image, x, y, pixel);
     }
