@@ -135,6 +135,13 @@ class Session:
                 self.xvfb.wait()
 
 
+def stat_fields(pid):
+    """The fields of /proc/PID/stat after the command name. Read as bytes: a
+    name is whatever bytes its process chose, not necessarily UTF-8."""
+    with open(f"/proc/{pid}/stat", "rb") as f:
+        return f.read().rsplit(b")", 1)[1].split()
+
+
 def group_alive(pgid):
     try:
         os.killpg(pgid, 0)
@@ -145,19 +152,17 @@ def group_alive(pgid):
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
-                with open(f"/proc/{entry}/stat") as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
+                fields = stat_fields(entry)
             except OSError:
                 continue
-            if int(fields[2]) == pgid and fields[0] != "Z":
+            if int(fields[2]) == pgid and fields[0] != b"Z":
                 return True
     return False
 
 
 def cpu_seconds(pid):
     """User plus system time of a process (all its threads), in seconds."""
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
+    fields = stat_fields(pid)
     return (int(fields[11]) + int(fields[12])) / TICKS
 
 
