@@ -37,6 +37,14 @@ void DrawProgramIcon(uint32_t *pixels) {
       for (int i = 0; i < 9; ++i) {
         float left = static_cast<float>(kMargin + (i % 3) * (kSquare + kGap));
         float top = static_cast<float>(kMargin + (i / 3) * (kSquare + kGap));
+        // A pixel whose centre is more than half a pixel beyond the square's
+        // bounds has no coverage: most pixels are skipped here, before the
+        // distance.
+        float half = kSquare / 2.0f;
+        if (fabsf(static_cast<float>(x) + 0.5f - (left + half)) > half + 0.5f ||
+            fabsf(static_cast<float>(y) + 0.5f - (top + half)) > half + 0.5f) {
+          continue;
+        }
         float cover = Coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, left, top);
         if (cover > 0) {
           uint32_t alpha = static_cast<uint32_t>(lroundf(cover * 255.0f));

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""The picker side by side with a peer (`yad --color`), on a virtual X screen
-of its own (1920 by 1080, 24-bit, no window manager). Run by bench/run after
-its release build; see the README's Performance section.
+"""The picker side by side with a peer (`yad --color`) and with the floor
+(vorhel-bench-floor: a bare Xlib client that shows the same window with one
+frame through MIT-SHM), on a virtual X screen of its own (1920 by 1080,
+24-bit, no window manager). Run by bench/run after its release build; see
+the README's Performance section and bench/README.md.
 
-For each program, in turn (A B A B ...; one warm-up pair that is not counted):
+For each program, in turn (A B C A B C ...; one warm-up round that is not
+counted):
   start-up     from launch until the first frame is on screen: the X client
                (vorhel-bench-xprobe) polls one pixel of the root window every
                2 ms; it also notes when the window was mapped
@@ -17,7 +20,7 @@ and once, for the picker (it is deterministic):
                against the recording engine in its count-only mode, the
                pointer scripted over the palette
 
-Both programs get the same environment, built from nothing: the same HOME,
+All three get the same environment, built from nothing: the same HOME,
 DBUS_SESSION_BUS_ADDRESS=disabled:, LANG, XDG_RUNTIME_DIR, DISPLAY, PATH.
 """
 
@@ -56,6 +59,8 @@ PICKER_COLOUR = "FF8080"
 # from the empty screen and from the window's plain background.
 PEER_PIXEL = (10, 92)
 PEER_BACKGROUND_PIXEL = (5, 5)
+# The floor's frame has the picker's colours where the probe looks.
+PROGRAMS = ("picker", "peer", "floor")
 
 
 class BenchError(Exception):
@@ -130,6 +135,13 @@ class Session:
                 self.xvfb.wait()
 
 
+def stat_fields(pid):
+    """The fields of /proc/PID/stat after the command name. Read as bytes: a
+    name is whatever bytes its process chose, not necessarily UTF-8."""
+    with open(f"/proc/{pid}/stat", "rb") as f:
+        return f.read().rsplit(b")", 1)[1].split()
+
+
 def group_alive(pgid):
     try:
         os.killpg(pgid, 0)
@@ -140,19 +152,17 @@ def group_alive(pgid):
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
-                with open(f"/proc/{entry}/stat") as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
+                fields = stat_fields(entry)
             except OSError:
                 continue
-            if int(fields[2]) == pgid and fields[0] != "Z":
+            if int(fields[2]) == pgid and fields[0] != b"Z":
                 return True
     return False
 
 
 def cpu_seconds(pid):
     """User plus system time of a process (all its threads), in seconds."""
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
+    fields = stat_fields(pid)
     return (int(fields[11]) + int(fields[12])) / TICKS
 
 
@@ -347,6 +357,10 @@ def fmt(value, digits):
     return f"{value:.{digits}f}"
 
 
+def ratios(a, b):
+    return " ".join(fmt(x / y, 2) if y > 0 else "-" for x, y in zip(a, b))
+
+
 def table(pairs, cost, goals):
     rows = [
         ("start-up, window mapped (ms)", "mapped_ms", 0),
@@ -358,21 +372,25 @@ def table(pairs, cost, goals):
         ("mouse CPU, X server (%)", "mouse_xserver_cpu_pct", 1),
         ("mouse CPU, program + X (%)", "mouse_total_cpu_pct", 1),
     ]
-    header = ("figure", "picker median [min-max]", "peer median [min-max]", "picker/peer, pair by pair", "goal")
+    header = ("figure", "picker median [min-max]", "peer median [min-max]", "floor median [min-max]",
+              "picker/peer, pair by pair", "picker/floor, pair by pair", "goal")
     lines = []
     for title, key, digits in rows:
-        a = [p["picker"][key] for p in pairs]
-        b = [p["peer"][key] for p in pairs]
-        am, alo, ahi = summary(a)
-        bm, blo, bhi = summary(b)
-        ratios = " ".join(fmt(x / y, 2) if y > 0 else "-" for x, y in zip(a, b))
-        lines.append((title, f"{fmt(am, digits)} [{fmt(alo, digits)}-{fmt(ahi, digits)}]",
-                      f"{fmt(bm, digits)} [{fmt(blo, digits)}-{fmt(bhi, digits)}]", ratios, goals.get(key, "")))
+        cells = [title]
+        values = {}
+        for who in PROGRAMS:
+            values[who] = [p[who][key] for p in pairs]
+            m, lo, hi = summary(values[who])
+            cells.append(f"{fmt(m, digits)} [{fmt(lo, digits)}-{fmt(hi, digits)}]")
+        cells.append(ratios(values["picker"], values["peer"]))
+        cells.append(ratios(values["picker"], values["floor"]))
+        cells.append("; ".join(goals.get(key, [])))
+        lines.append(tuple(cells))
     if cost is not None:
-        lines.append(("frame cost, program alone (Ir/pass)", f"{cost['program_instructions_per_pass']:.0f}", "-",
-                      "-", goals.get("frame", "")))
-        lines.append(("frame cost, with counting engine (Ir/pass)", f"{cost['instructions_per_pass']:.0f}", "-",
-                      "-", ""))
+        lines.append(("frame cost, program alone (Ir/pass)", f"{cost['program_instructions_per_pass']:.0f}", "-", "-",
+                      "-", "-", "; ".join(goals.get("frame", []))))
+        lines.append(("frame cost, with counting engine (Ir/pass)", f"{cost['instructions_per_pass']:.0f}", "-", "-",
+                      "-", "-", ""))
     widths = [max(len(str(r[i])) for r in [header, *lines]) for i in range(len(header))]
     out = []
     sep = "+" + "+".join("-" * (w + 2) for w in widths) + "+"
@@ -386,28 +404,43 @@ def table(pairs, cost, goals):
 
 
 def check_goals(pairs, cost):
-    """Each goal with the medians of this run; returns (goal texts by key, verdict lines)."""
+    """Each goal with the medians of this run. Returns the goal texts by row
+    (a row may have several goals) and the verdicts, as (name, met, what was
+    measured) in the order of the table."""
     def med(who, key):
         return statistics.median(p[who][key] for p in pairs)
 
     verdicts = []
     texts = {}
 
-    def goal(key, text, ok):
-        texts[key] = f"{text}: {'met' if ok else 'NOT met'}"
-        verdicts.append((key, ok))
+    def goal(key, name, text, ok, measured):
+        texts.setdefault(key, []).append(f"{text}: {'met' if ok else 'NOT met'}")
+        verdicts.append((name, ok, f"{text}: {measured}"))
 
-    goal("startup_ms", "<= 0.5 x peer", med("picker", "startup_ms") <= 0.5 * med("peer", "startup_ms"))
+    def against(key, who, factor, unit, digits):
+        picker, other = med("picker", key), med(who, key)
+        ratio = picker / other if other > 0 else float("inf")
+        return (picker <= factor * other,
+                f"picker {fmt(picker, digits)} {unit}, {who} {fmt(other, digits)} {unit}, {ratio:.2f} x {who}")
+
+    ok, measured = against("startup_ms", "peer", 0.5, "ms", 0)
+    goal("startup_ms", "first frame vs peer", "<= 0.5 x peer", ok, measured)
+    ok, measured = against("startup_ms", "floor", 1.25, "ms", 0)
+    goal("startup_ms", "first frame vs floor", "<= 1.25 x floor", ok, measured)
     mem = med("picker", "memory_sweep_mib")
-    goal("memory_sweep_mib", "<= 0.75 x peer, <= 24 MiB",
-         mem <= 0.75 * med("peer", "memory_sweep_mib") and mem <= 24.0)
-    goal("idle_cpu_pct", "<= 0.1", med("picker", "idle_cpu_pct") <= 0.1)
-    goal("mouse_total_cpu_pct", "<= 0.5 x peer",
-         med("picker", "mouse_total_cpu_pct") <= 0.5 * med("peer", "mouse_total_cpu_pct"))
+    ok, measured = against("memory_sweep_mib", "peer", 0.75, "MiB", 1)
+    goal("memory_sweep_mib", "peak memory vs peer", "<= 0.75 x peer, <= 24 MiB", ok and mem <= 24.0, measured)
+    ok, measured = against("memory_sweep_mib", "floor", 1.5, "MiB", 1)
+    goal("memory_sweep_mib", "peak memory vs floor", "<= 1.5 x floor", ok, measured)
+    idle = med("picker", "idle_cpu_pct")
+    goal("idle_cpu_pct", "idle CPU", "<= 0.1", idle <= 0.1, f"picker {idle:.2f}%")
+    ok, measured = against("mouse_total_cpu_pct", "peer", 0.5, "%", 1)
+    goal("mouse_total_cpu_pct", "mouse CPU", "<= 0.5 x peer", ok, measured)
     if cost is not None:
         # The program's own work: thousands of instructions a pass, not the
         # hundreds of thousands or millions of a pass that rasterizes.
-        goal("frame", "in the thousands", cost["program_instructions_per_pass"] < 100000)
+        own = cost["program_instructions_per_pass"]
+        goal("frame", "frame cost", "in the thousands", own < 100000, f"{own:.0f} Ir/pass")
     return texts, verdicts
 
 
@@ -474,6 +507,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     picker = [os.path.join(build, "bin", "vorhel-colour-picker")]
     peer = ["yad", "--color"]
+    floor = [os.path.join(build, "bench", "vorhel-bench-floor")]
 
     def stop(signum, _frame):
         raise SystemExit(128 + signum)
@@ -486,18 +520,19 @@ def main():
     try:
         session.start_screen()
         env = session.env()
-        log("environment of both programs (and nothing else): " +
+        log("environment of every program (and nothing else): " +
             " ".join(f"{k}={v}" for k, v in sorted(env.items())))
         colour = peer_colour(session, peer)
-        programs = {"picker": (picker, PICKER_PIXEL, PICKER_COLOUR), "peer": (peer, PEER_PIXEL, colour)}
+        programs = {"picker": (picker, PICKER_PIXEL, PICKER_COLOUR), "peer": (peer, PEER_PIXEL, colour),
+                    "floor": (floor, PICKER_PIXEL, PICKER_COLOUR)}
         pairs = []
         for n in range(args.pairs + 1):
             pair = {}
-            for name in ("picker", "peer"):
+            for name in PROGRAMS:
                 command, pixel, expected = programs[name]
                 pair[name] = run_program(session, name, command, pixel, expected)
                 f = pair[name]
-                log(f"{'warm-up' if n == 0 else f'pair {n}'} {name}: first frame {f['startup_ms']:.0f} ms, "
+                log(f"{'warm-up' if n == 0 else f'round {n}'} {name}: first frame {f['startup_ms']:.0f} ms, "
                     f"{f['memory_sweep_mib']:.1f} MiB, idle {f['idle_cpu_pct']:.2f}%, "
                     f"mouse {f['mouse_cpu_pct']:.1f}% + X {f['mouse_xserver_cpu_pct']:.1f}%")
             if n > 0:
@@ -511,25 +546,30 @@ def main():
 
     goals, verdicts = check_goals(pairs, cost)
     text = table(pairs, cost, goals)
-    header = (f"Picker (vorhel-colour-picker) and peer (yad --color), {len(pairs)} pairs A B after a warm-up pair, "
-              f"{started}\nMachine: {where}\nVersions: {versions(build)}\n"
-              f"Screen: Xvfb {SCREEN[0]}x{SCREEN[1]}x{SCREEN[2]}, no window manager; both programs with the same "
+    header = (f"Picker (vorhel-colour-picker), peer (yad --color) and floor (vorhel-bench-floor: Xlib, one frame "
+              f"through MIT-SHM), {len(pairs)} rounds A B C after a warm-up round (a pair is one round's picker "
+              f"and peer, or picker and floor), {started}\nMachine: {where}\nVersions: {versions(build)}\n"
+              f"Screen: Xvfb {SCREEN[0]}x{SCREEN[1]}x{SCREEN[2]}, no window manager; all three with the same "
               f"HOME, DBUS_SESSION_BUS_ADDRESS=disabled:, LANG=C.UTF-8")
     if cost is not None:
         header += (f"\nFrame cost: {cost['passes']} render passes under callgrind against the recording engine "
                    f"(count-only), the pointer over the palette; the program alone is the pass less the calls into "
                    f"the engine ({cost['engine_instructions_per_pass']:.0f} Ir/pass); the peer has no such engine")
+    missed = [f"  {name} ({measured})" for name, ok, measured in verdicts if not ok]
+    verdict = ("All goals met." if not missed else
+               f"{len(missed)} of {len(verdicts)} goals NOT met:\n" + "\n".join(missed))
     print(header)
     print(text)
+    print(verdict)
     raw = {"started": started, "machine": where, "versions": versions(build), "pairs": pairs, "frame_cost": cost,
-           "goals": {k: ok for k, ok in verdicts}}
+           "goals": {name: {"met": ok, "measured": measured} for name, ok, measured in verdicts}}
     stamp = time.strftime("%Y%m%d-%H%M%S")
     with open(os.path.join(out, f"results-{stamp}.json"), "w") as f:
         json.dump(raw, f, indent=1)
     with open(os.path.join(out, "table.txt"), "w") as f:
-        f.write(header + "\n" + text + "\n")
+        f.write(header + "\n" + text + "\n" + verdict + "\n")
     log(f"raw numbers: {os.path.join(out, f'results-{stamp}.json')}")
-    return 0 if all(ok for _, ok in verdicts) else 1
+    return 0 if all(ok for _, ok, _ in verdicts) else 1
 
 
 if __name__ == "__main__":
