@@ -180,4 +180,9 @@ void Engine::KeyDown(int vk, bool shift, bool repeat) {
   }
 }
 
+void Engine::MousePosition(float *x, float *y) const {
+  if (x != nullptr) *x = created() ? input_.x : 0.0f;
+  if (y != nullptr) *y = created() ? input_.y : 0.0f;
+}
+
 } // namespace kv2d
