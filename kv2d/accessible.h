@@ -32,9 +32,4 @@ struct AccessibleRequest {
   double value = 0;
 };
 
-namespace platform {
-using kv2d::AccessibleNode;
-using kv2d::AccessibleRequest;
-} // namespace platform
-
 } // namespace kv2d
