@@ -58,11 +58,16 @@ Tree BuildTree(const Published &now, const std::string &program) {
   frame.active = now.window_active && !now.alert;
   for (const AccessibleNode &node : now.nodes) {
     std::string path = kPathPrefix;
+    // Appended piece by piece: GCC 12 at -O3 takes "c" + std::to_string(...)
+    // for an overlapping copy (-Wrestrict) and stops the release build.
     if (node.control >= 0) {
-      path += "c" + std::to_string(node.control);
+      path += 'c';
+      path += std::to_string(node.control);
     } else {
-      path += "t" + std::to_string(static_cast<uint32_t>(node.box.x)) + "_" +
-              std::to_string(static_cast<uint32_t>(node.box.y));
+      path += 't';
+      path += std::to_string(static_cast<uint32_t>(node.box.x));
+      path += '_';
+      path += std::to_string(static_cast<uint32_t>(node.box.y));
     }
     if (next.items.count(path) != 0) continue; // one text over another
     Item &item = next.items[path];
