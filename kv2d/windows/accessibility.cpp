@@ -34,6 +34,7 @@
 #include "kv2d/windows/accessibility/service.h"
 #include "kv2d/windows/accessibility/system_calls.h"
 #include "kv2d/windows/accessibility_window.h"
+#include "kv2d/windows/wide_text.h"
 
 namespace kv2d::platform {
 
@@ -43,7 +44,6 @@ using msaa::Service;
 using msaa::Child;
 using msaa::ChildKey;
 using msaa::KeyOf;
-using msaa::Wide;
 
 struct Accessibility::State : msaa::Service {};
 
@@ -129,7 +129,7 @@ void Accessibility::Publish(std::vector<AccessibleNode> nodes) {
     auto known = s.ids.find(key);
     Child child;
     child.id = known != s.ids.end() ? known->second : s.NewId(ids);
-    child.name = Wide(node.name);
+    child.name = WideFromUtf8(node.name);
     child.node = std::move(node);
     ids[key] = child.id;
     tree.push_back(std::move(child));

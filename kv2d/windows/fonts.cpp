@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "kv2d/windows/wide_text.h"
+
 namespace kv2d::platform {
 
 namespace {
@@ -18,27 +20,6 @@ namespace {
 // Characters that a font must have to count as a Chinese font: those of the
 // program's title and of the message box's button (颜色选择器确定).
 constexpr wchar_t kProbeCharacters[] = L"\u989C\u8272\u9009\u62E9\u5668\u786E\u5B9A";
-
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) {
-    return std::wstring();
-  }
-  int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
-
-std::string Utf8(const std::wstring &wide) {
-  if (wide.empty()) {
-    return std::string();
-  }
-  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                   nullptr);
-  std::string utf8(static_cast<size_t>(length > 0 ? length : 0), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr, nullptr);
-  return utf8;
-}
 
 template <class T> void Release(T *&object) {
   if (object != nullptr) {
@@ -99,7 +80,7 @@ bool FileOfSelectedFont(HDC dc, FontFile *found) {
       if (path.rfind(L"\\??\\", 0) == 0) {
         path.erase(0, 4); // an NT path, as Wine gives it: the same file by its plain name
       }
-      found->path = Utf8(path);
+      found->path = Utf8FromWide(path);
       found->index = static_cast<int>(face->GetIndex());
       ok = !found->path.empty();
     }
@@ -192,7 +173,7 @@ FontFile FindFont(std::string_view face) {
   if (dc == nullptr) {
     return found;
   }
-  Mapped first = Map(dc, Wide(face));
+  Mapped first = Map(dc, WideFromUtf8(face));
   Mapped best = first;
   if (!(first.has_cjk && first.has_file)) {
     Mapped any = face.empty() ? first : Map(dc, L"");

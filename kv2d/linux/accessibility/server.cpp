@@ -194,17 +194,29 @@ void Server::Wait() {
 
 // ---- The session bus: the launcher's switch ----
 
+// A message that answers one of the calls awaited on the connection (and
+// only then true): the bus's welcome, with the name it gives us, goes on
+// with welcomed, a refusal with refused; any other answer is the call's.
+bool Server::TookAnswer(Connection &connection, DBusMessage *message, void (Server::*welcomed)(),
+                        void (Server::*refused)()) {
+  std::optional<Response> answer = calls_.Match(connection.get(), message);
+  if (!answer) {
+    return false;
+  }
+  if (answer->what != Awaited::kHello) {
+    Answered(*answer, message);
+  } else if (std::optional<std::string> name = answer->ok ? ReadString(message) : std::nullopt) {
+    connection.Welcomed(*name);
+    (this->*welcomed)();
+  } else {
+    (this->*refused)();
+  }
+  return true;
+}
+
 void Server::OnSession(Connection &connection, DBusMessage *message) {
   const DBusLibrary &dbus = *LoadDBus();
-  if (std::optional<Response> answer = calls_.Match(connection.get(), message)) {
-    if (answer->what != Awaited::kHello) {
-      Answered(*answer, message);
-    } else if (std::optional<std::string> name = answer->ok ? ReadString(message) : std::nullopt) {
-      connection.Welcomed(*name);
-      SessionWelcomed();
-    } else {
-      WithoutSession();
-    }
+  if (TookAnswer(connection, message, &Server::SessionWelcomed, &Server::WithoutSession)) {
     return;
   }
   if (dbus.dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_SIGNAL) {
@@ -339,15 +351,7 @@ void Server::ConnectBus(const std::string &address) {
 
 void Server::OnBus(Connection &connection, DBusMessage *message) {
   const DBusLibrary &dbus = *LoadDBus();
-  if (std::optional<Response> answer = calls_.Match(connection.get(), message)) {
-    if (answer->what != Awaited::kHello) {
-      Answered(*answer, message);
-    } else if (std::optional<std::string> name = answer->ok ? ReadString(message) : std::nullopt) {
-      connection.Welcomed(*name);
-      BeginServing();
-    } else {
-      GiveUp();
-    }
+  if (TookAnswer(connection, message, &Server::BeginServing, &Server::GiveUp)) {
     return;
   }
   if (dbus.dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_METHOD_CALL) {

@@ -36,6 +36,7 @@ private:
   void OpenSession();
   void WithoutSession();
   void SessionWelcomed();
+  bool TookAnswer(Connection &connection, DBusMessage *message, void (Server::*welcomed)(), void (Server::*refused)());
   void OnSession(Connection &connection, DBusMessage *message);
   void OnBus(Connection &connection, DBusMessage *message);
   void Answered(const Response &answer, DBusMessage *message);

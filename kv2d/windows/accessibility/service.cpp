@@ -6,16 +6,6 @@
 
 namespace kv2d::platform::msaa {
 
-std::wstring Wide(const std::string &utf8) {
-  if (utf8.empty()) {
-    return std::wstring();
-  }
-  int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
-
 ChildKey KeyOf(const AccessibleNode &node, std::map<ChildKey, int> *seen) {
   if (node.control >= 0) {
     return {0, node.control, 0, 0};

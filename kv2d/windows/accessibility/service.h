@@ -13,9 +13,6 @@
 
 namespace kv2d::platform::msaa {
 
-// UTF-8, as the engine names things, in the UTF-16 of Windows.
-std::wstring Wide(const std::string &utf8);
-
 // A child as the tree holds it.
 struct Child {
   LONG id = 0;
