@@ -38,30 +38,13 @@
 
 #include <oleacc.h>
 
+#include "hex_text.h"
+
 namespace {
 
 HWND window = nullptr;
 HANDLE process = nullptr; // the window's
 IAccessible *client = nullptr;
-
-std::string Hex(const std::string &bytes) {
-  std::string out;
-  char pair[3];
-  for (unsigned char c : bytes) {
-    snprintf(pair, sizeof pair, "%02X", c);
-    out += pair;
-  }
-  return out;
-}
-
-std::string FromHex(const char *hex) {
-  std::string out;
-  for (size_t i = 0; hex[i] != '\0' && hex[i + 1] != '\0'; i += 2) {
-    char pair[3] = {hex[i], hex[i + 1], '\0'};
-    out += static_cast<char>(strtoul(pair, nullptr, 16));
-  }
-  return out;
-}
 
 std::string Utf8(const wchar_t *wide, int length) {
   if (wide == nullptr || length <= 0) return std::string();

@@ -28,26 +28,9 @@
 
 #include <windows.h>
 
+#include "hex_text.h"
+
 namespace {
-
-std::string Hex(const void *bytes, size_t count) {
-  std::string out;
-  char pair[3];
-  for (size_t i = 0; i < count; ++i) {
-    snprintf(pair, sizeof pair, "%02X", static_cast<const unsigned char *>(bytes)[i]);
-    out += pair;
-  }
-  return out;
-}
-
-std::string FromHex(const char *hex) {
-  std::string out;
-  for (size_t i = 0; hex[i] != '\0' && hex[i + 1] != '\0'; i += 2) {
-    char pair[3] = {hex[i], hex[i + 1], '\0'};
-    out += static_cast<char>(strtoul(pair, nullptr, 16));
-  }
-  return out;
-}
 
 int BoxText(const char *title_hex) {
   std::string title = FromHex(title_hex);
