@@ -1,6 +1,7 @@
 # Run by CPack (CPACK_PRE_BUILD_SCRIPTS, see cmake/debian_package.cmake) once
 # the Debian package's files are staged and before the package is made: its
-# Depends, as dpkg-shlibdeps computes them from every ELF file it holds.
+# Depends, as dpkg-shlibdeps computes them from every ELF file it holds, and
+# the libraries loaded at run time.
 #
 # Not CPack's own run of dpkg-shlibdeps (CPACK_DEBIAN_PACKAGE_SHLIBDEPS): with
 # it, CPack 3.25 takes any library in a directory under /usr/lib for one of
@@ -38,5 +39,31 @@ file(REMOVE_RECURSE "${work}" "${root}/DEBIAN")
 if(NOT result EQUAL 0 OR NOT found MATCHES "shlibs:Depends=([^\n]+)")
   message(FATAL_ERROR "dpkg-shlibdeps failed (${result}):\n${problems}")
 endif()
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
+set(depends "${CMAKE_MATCH_1}")
+
+# Libraries that the programs load themselves, when they need them, and that
+# no ELF file names: fontconfig, loaded the first time a font is looked for.
+# Each gets the dependency that its package's shlibs file gives, as
+# dpkg-shlibdeps would give it.
+foreach(library IN ITEMS "libfontconfig 1")
+  string(REPLACE " " ".so." soname "${library}")
+  execute_process(COMMAND dpkg-query -S "*/${soname}" OUTPUT_VARIABLE owners RESULT_VARIABLE result)
+  if(NOT result EQUAL 0 OR NOT owners MATCHES "^([^:, ]+(:[^:, ]+)?): ")
+    message(FATAL_ERROR "No installed package holds ${soname}")
+  endif()
+  execute_process(COMMAND dpkg-query --control-path "${CMAKE_MATCH_1}" shlibs
+    OUTPUT_VARIABLE shlibs RESULT_VARIABLE result OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(result EQUAL 0 AND EXISTS "${shlibs}")
+    file(STRINGS "${shlibs}" lines REGEX "^${library} ")
+  else()
+    set(lines "")
+  endif()
+  list(LENGTH lines count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "The package holding ${soname} gives no dependency for it in its shlibs file")
+  endif()
+  string(REPLACE "${library} " "" dependency "${lines}")
+  string(APPEND depends ", ${dependency}")
+endforeach()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${depends}")
 message(STATUS "Depends: ${CPACK_DEBIAN_PACKAGE_DEPENDS}")

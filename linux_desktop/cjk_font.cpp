@@ -1,8 +1,8 @@
 #include "linux_desktop/cjk_font.h"
 
 #include "linux_desktop/font_choices.h"
+#include "linux_desktop/fontconfig_library.h"
 
-#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 namespace linux_desktop {
@@ -13,13 +13,13 @@ namespace {
 // program's title and of the message box's button (颜色选择器确定).
 constexpr FcChar32 kProbeCharacters[] = {0x989C, 0x8272, 0x9009, 0x62E9, 0x5668, 0x786E, 0x5B9A};
 
-bool HasProbeCharacters(FcPattern *font) {
+bool HasProbeCharacters(const FontconfigFunctions &fc, FcPattern *font) {
   FcCharSet *characters = nullptr;
-  if (FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) != FcResultMatch) {
+  if (fc.FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) != FcResultMatch) {
     return false;
   }
   for (FcChar32 c : kProbeCharacters) {
-    if (!FcCharSetHasChar(characters, c)) {
+    if (!fc.FcCharSetHasChar(characters, c)) {
       return false;
     }
   }
@@ -27,14 +27,14 @@ bool HasProbeCharacters(FcPattern *font) {
 }
 
 // The font's file and face, if the file can be read.
-bool ReadableFace(FcPattern *font, FontFace *face) {
+bool ReadableFace(const FontconfigFunctions &fc, FcPattern *font, FontFace *face) {
   FcChar8 *file = nullptr;
-  if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
+  if (fc.FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
       access(reinterpret_cast<const char *>(file), R_OK) != 0) {
     return false;
   }
   int index = 0;
-  if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch) {
+  if (fc.FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch) {
     index = 0;
   }
   face->path = reinterpret_cast<const char *>(file);
@@ -44,39 +44,41 @@ bool ReadableFace(FcPattern *font, FontFace *face) {
 
 FontFace AskFontconfig(std::string_view face) {
   FontFace found;
-  if (!FcInit()) {
+  const FontconfigFunctions *library = Fontconfig();
+  if (library == nullptr || !library->FcInit()) {
     return found;
   }
-  FcPattern *pattern = FcPatternCreate();
+  const FontconfigFunctions &fc = *library;
+  FcPattern *pattern = fc.FcPatternCreate();
   if (pattern == nullptr) {
     return found;
   }
   std::string family(face);
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
-  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8 *>("zh-cn"));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  fc.FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
+  fc.FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8 *>("zh-cn"));
+  fc.FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  fc.FcDefaultSubstitute(pattern);
 
   // Every font, best first: the family itself leads if it is installed, then
   // the fonts that speak zh-cn.
   FcResult result = FcResultNoMatch;
-  FcFontSet *fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
-  FcPatternDestroy(pattern);
+  FcFontSet *fonts = fc.FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  fc.FcPatternDestroy(pattern);
   if (fonts == nullptr) {
     return found;
   }
   for (int i = 0; i < fonts->nfont; ++i) {
-    if (HasProbeCharacters(fonts->fonts[i]) && ReadableFace(fonts->fonts[i], &found)) {
+    if (HasProbeCharacters(fc, fonts->fonts[i]) && ReadableFace(fc, fonts->fonts[i], &found)) {
       found.has_cjk = true;
       break;
     }
   }
   for (int i = 0; !found.has_cjk && i < fonts->nfont; ++i) {
-    if (ReadableFace(fonts->fonts[i], &found)) {
+    if (ReadableFace(fc, fonts->fonts[i], &found)) {
       break;
     }
   }
-  FcFontSetDestroy(fonts);
+  fc.FcFontSetDestroy(fonts);
   return found;
 }
 

@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <fontconfig/fontconfig.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "linux_desktop/font_choices_file.h"
+#include "linux_desktop/fontconfig_library.h"
 #include "linux_desktop/regular_file.h"
 
 namespace linux_desktop {
@@ -26,8 +26,13 @@ using font_choices_file::kMostBytes;
 using font_choices_file::Parse;
 using font_choices_file::Record;
 
-// The variables that send fontconfig to other configuration.
-constexpr const char *kVariables[] = {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"};
+// The variables that send fontconfig to other configuration, or the dynamic
+// loader to another fontconfig.
+constexpr const char *kVariables[] = {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "LD_LIBRARY_PATH"};
+
+// Where the dynamic loader looks a library up: a fontconfig installed
+// elsewhere (and made known to it) changes this file.
+constexpr char kLoaderCache[] = "/etc/ld.so.cache";
 
 std::string Hex(std::string_view text) {
   static const char digits[] = "0123456789abcdef";
@@ -73,7 +78,19 @@ std::vector<std::string> CurrentVariables() {
   return variables;
 }
 
-std::string CurrentVersion() { return std::to_string(FcGetVersion()); }
+// The fontconfig that answers: its version and the file it was loaded from.
+// Only known once it is loaded, so a later start does not compare it: the
+// file is among the stamps, and a fontconfig updated or installed elsewhere
+// changes a stamp. A record that names no such file (written by an older
+// picker) is not trusted.
+std::string CurrentVersion(const FontconfigFunctions &fc) {
+  return std::to_string(fc.FcGetVersion()) + " " + fc.file;
+}
+
+std::string LibraryFileOf(const std::string &version) {
+  size_t space = version.find(' ');
+  return space == std::string::npos ? "" : version.substr(space + 1);
+}
 
 bool HoldsNewline(const std::string &text) { return text.find('\n') != std::string::npos; }
 
@@ -120,7 +137,17 @@ std::optional<Record> Read(const std::string &file) {
 // Whether fontconfig would still answer as it did: same library, same
 // variables, and not one of the files and directories it read has changed.
 bool StillHolds(const Record &record) {
-  if (record.version != CurrentVersion() || record.variables != CurrentVariables()) {
+  if (record.variables != CurrentVariables()) {
+    return false;
+  }
+  std::string library = LibraryFileOf(record.version);
+  bool library_stamped = false;
+  bool loader_cache_stamped = false;
+  for (const auto &[path, state] : record.stamps) {
+    library_stamped = library_stamped || (path == library && IsRegularFileState(state));
+    loader_cache_stamped = loader_cache_stamped || path == kLoaderCache;
+  }
+  if (library.empty() || library[0] != '/' || !library_stamped || !loader_cache_stamped) {
     return false;
   }
   for (const auto &[path, state] : record.stamps) {
@@ -131,12 +158,12 @@ bool StillHolds(const Record &record) {
   return true;
 }
 
-void AddStrings(FcStrList *list, std::set<std::string> *paths) {
+void AddStrings(const FontconfigFunctions &fc, FcStrList *list, std::set<std::string> *paths) {
   if (list == nullptr) return;
-  while (FcChar8 *path = FcStrListNext(list)) {
+  while (FcChar8 *path = fc.FcStrListNext(list)) {
     paths->insert(reinterpret_cast<const char *>(path));
   }
-  FcStrListDone(list);
+  fc.FcStrListDone(list);
 }
 
 std::string Parent(const std::string &path) {
@@ -147,17 +174,18 @@ std::string Parent(const std::string &path) {
 // Everything fontconfig's answer depends on: the configuration files it read
 // and their directories (a file added there counts), the font directories
 // and their caches, and the places where a user's configuration and fonts
-// would be even while there are none.
-std::set<std::string> WatchedPaths(const std::vector<Choice> &choices) {
-  std::set<std::string> paths;
-  AddStrings(FcConfigGetConfigFiles(nullptr), &paths);
+// would be even while there are none; and the library itself, with the
+// dynamic loader's cache that led to it.
+std::set<std::string> WatchedPaths(const FontconfigFunctions &fc, const std::vector<Choice> &choices) {
+  std::set<std::string> paths{fc.file, kLoaderCache};
+  AddStrings(fc, fc.FcConfigGetConfigFiles(nullptr), &paths);
   std::set<std::string> parents;
   for (const std::string &path : paths) {
     parents.insert(Parent(path));
   }
   paths.insert(parents.begin(), parents.end());
-  AddStrings(FcConfigGetFontDirs(nullptr), &paths);
-  AddStrings(FcConfigGetCacheDirs(nullptr), &paths);
+  AddStrings(fc, fc.FcConfigGetFontDirs(nullptr), &paths);
+  AddStrings(fc, fc.FcConfigGetCacheDirs(nullptr), &paths);
   const char *home = getenv("HOME");
   const char *config = getenv("XDG_CONFIG_HOME");
   const char *data = getenv("XDG_DATA_HOME");
@@ -275,7 +303,8 @@ void RememberFontChoice(std::string_view face, const FontFace &font) {
     return;
   }
   std::string file = CacheFile();
-  if (file.empty()) {
+  const FontconfigFunctions *fc = Fontconfig();
+  if (file.empty() || fc == nullptr) {
     return;
   }
   Memory &memory = TheMemory();
@@ -291,9 +320,9 @@ void RememberFontChoice(std::string_view face, const FontFace &font) {
   choices.push_back(added);
 
   Record record;
-  record.version = CurrentVersion();
+  record.version = CurrentVersion(*fc);
   record.variables = CurrentVariables();
-  for (const std::string &path : WatchedPaths(choices)) {
+  for (const std::string &path : WatchedPaths(*fc, choices)) {
     if (HoldsNewline(path)) {
       return; // a name the file cannot hold: nothing is remembered
     }

@@ -1,11 +1,12 @@
 // The fonts chosen for face names, remembered between runs, so that a start
 // needs no fontconfig (whose start reads its whole configuration: about as
-// long as the rest of the engine's start together).
+// long as the rest of the engine's start together), and does not even load it.
 //
 // Kept in $XDG_CACHE_HOME/vorhel-colour-picker/font-choices (or under
 // ~/.cache) with the state of every file and directory fontconfig's answer
 // depends on; a remembered choice counts only while none of them has
-// changed, with the same fontconfig and the same FONTCONFIG_* variables, and
+// changed (the fontconfig library's file and the dynamic loader's cache
+// among them), with the same FONTCONFIG_* variables and LD_LIBRARY_PATH, and
 // only when its font file is itself stamped as a regular file. Only a regular
 // file of at most a megabyte is read as the cache (whatever else stands in
 // its place is neither waited on nor read), and nothing is written that

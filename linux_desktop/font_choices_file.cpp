@@ -8,7 +8,7 @@ namespace linux_desktop::font_choices_file {
 
 namespace {
 
-constexpr char kHeader[] = "vorhel font choices 2";
+constexpr char kHeader[] = "vorhel font choices 3";
 
 } // namespace
 

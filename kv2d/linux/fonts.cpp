@@ -2,7 +2,6 @@
 // remembered), and font files are read with pread().
 #include "kv2d/platform.h"
 
-#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +13,7 @@
 
 #include "linux_desktop/cjk_font.h"
 #include "linux_desktop/font_choices.h"
+#include "linux_desktop/fontconfig_library.h"
 #include "linux_desktop/regular_file.h"
 
 namespace kv2d::platform {
@@ -33,10 +33,14 @@ FontSystemStart::FontSystemStart() {
   }
   state_ = std::make_unique<State>();
   State *state = state_.get();
+  auto start = [state] {
+    const linux_desktop::FontconfigFunctions *fc = linux_desktop::Fontconfig();
+    state->ok = fc != nullptr && fc->FcInit() == FcTrue;
+  };
   try {
-    state->thread = std::thread([state] { state->ok = FcInit() == FcTrue; });
+    state->thread = std::thread(start);
   } catch (const std::system_error &) {
-    state->ok = FcInit() == FcTrue; // no thread to be had: here and now
+    start(); // no thread to be had: here and now
   }
 }
 

@@ -1,4 +1,4 @@
-# Our engine on Linux: fontconfig and Xlib through the desktop library it
+# Our engine on Linux: fontconfig (loaded when needed) and Xlib through the desktop library it
 # shares with the program's window system. It links the same shared libSDL2
 # as the program, so the window ID the program hands over names the same
 # window here.

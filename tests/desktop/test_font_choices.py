@@ -35,7 +35,7 @@ class FontChoices(unittest.TestCase):
         self.work = tempfile.mkdtemp(prefix="vorhel-fonts-")
         self.addCleanup(shutil.rmtree, self.work, True)
         self.env = dict(os.environ, XDG_CACHE_HOME=os.path.join(self.work, "cache"))
-        for name in ("FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"):
+        for name in ("FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "LD_LIBRARY_PATH"):
             self.env.pop(name, None)
 
     def ask(self, face=FACE, **changes):
@@ -60,10 +60,11 @@ class FontChoices(unittest.TestCase):
 
     def test_a_second_start_does_not_start_fontconfig(self):
         first = self.ask()
-        self.assertEqual((first["remembered-before"], first["remembered"], first["fontconfig-started"]), ("0", "0", "1"))
+        self.assertEqual((first["remembered-before"], first["remembered"], first["fontconfig-loaded"],
+                          first["fontconfig-started"]), ("0", "0", "1", "1"))
         second = self.ask()
-        self.assertEqual((second["remembered-before"], second["remembered"], second["fontconfig-started"]),
-                         ("1", "1", "0"))
+        self.assertEqual((second["remembered-before"], second["remembered"], second["fontconfig-loaded"],
+                          second["fontconfig-started"]), ("1", "1", "0", "0"))
         self.assertEqual(second["font"], first["font"])
         # Another face is asked for, and both are remembered from then on.
         self.assertEqual(self.ask("sans-serif")["remembered"], "0")
@@ -85,7 +86,11 @@ class FontChoices(unittest.TestCase):
         def point_fontconfig_elsewhere():
             self.env["FONTCONFIG_PATH"] = self.work
 
-        for change in (touch_the_configuration, add_a_file_beside_it, point_fontconfig_elsewhere):
+        def point_the_loader_elsewhere():
+            self.env["LD_LIBRARY_PATH"] = self.work
+
+        for change in (touch_the_configuration, add_a_file_beside_it, point_fontconfig_elsewhere,
+                       point_the_loader_elsewhere):
             with self.subTest(change=change.__name__):
                 self.ask()
                 self.assertEqual(self.ask()["remembered"], "1")
@@ -116,8 +121,12 @@ class FontChoices(unittest.TestCase):
         cache = os.path.join(self.env["XDG_CACHE_HOME"], "vorhel-colour-picker", "font-choices")
         with open(cache) as file:
             whole = file.read()
+        # As an older picker wrote it: the version alone, without the file
+        # of the fontconfig that answered.
+        version = next(line for line in whole.splitlines() if line.startswith("version "))
         for damaged in (whole[: whole.rindex("end\n")], "choice 00 0 1 /etc/passwd\nend\n",
-                        whole.replace("choice ", "choice zz ", 1) + "garbage\n", ""):
+                        whole.replace("choice ", "choice zz ", 1) + "garbage\n", "",
+                        whole.replace(version, version.split(" ")[0] + " " + version.split(" ")[1])):
             with self.subTest(damaged=damaged[-30:]):
                 with open(cache, "w") as file:
                     file.write(damaged)

@@ -86,6 +86,7 @@ class DebianPackage(unittest.TestCase):
         depends = [entry.split()[0] for entry in self.field("Depends").split(", ")]
         self.assertIn("libx11-6", depends)
         self.assertIn("libc6", depends)
+        self.assertIn("libfontconfig1", depends)  # loaded when a font is looked for, named by no ELF file
         self.assertEqual([], [name for name in depends if name.startswith("libsdl2")])
         synopsis, _, extended = self.field("Description").partition("\n")
         self.assertLessEqual(len(synopsis), 80)
