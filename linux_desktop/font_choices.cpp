@@ -177,13 +177,16 @@ std::string Parent(const std::string &path) {
 // would be even while there are none; and the library itself, with the
 // dynamic loader's cache that led to it.
 std::set<std::string> WatchedPaths(const FontconfigFunctions &fc, const std::vector<Choice> &choices) {
-  std::set<std::string> paths{fc.file, kLoaderCache};
+  std::set<std::string> paths;
   AddStrings(fc, fc.FcConfigGetConfigFiles(nullptr), &paths);
   std::set<std::string> parents;
   for (const std::string &path : paths) {
     parents.insert(Parent(path));
   }
   paths.insert(parents.begin(), parents.end());
+  // Not their directories: those change whenever any library is installed.
+  paths.insert(fc.file);
+  paths.insert(kLoaderCache);
   AddStrings(fc, fc.FcConfigGetFontDirs(nullptr), &paths);
   AddStrings(fc, fc.FcConfigGetCacheDirs(nullptr), &paths);
   const char *home = getenv("HOME");
