@@ -6,7 +6,7 @@ step is read back from it."""
 import os
 import unittest
 
-from picker_session import Picker, press_return_on_box, start_picker, window_name, xdotool
+from picker_session import Picker, press_return_on_box, window_name, xdotool
 from vorhel_testing import VirtualScreen, paste, wait_until
 from x_client import Connection
 
@@ -87,7 +87,7 @@ class Keyboard(unittest.TestCase):
         # environment, SDL does open it, so the stand-in server is the
         # probe it seems; an SDL without our hint (the system's) opens one
         # either way. The input method is opened as SDL starts, before the
-        # window exists.
+        # window exists, so a request would have come by the time it shows.
         system_sdl = os.environ.get("VORHEL_SYSTEM_SDL") == "ON"
         for wanted, asked in ((None, system_sdl), ("1", True)):
             with self.subTest(input_method_hint=wanted), VirtualScreen() as screen, \
@@ -96,8 +96,14 @@ class Keyboard(unittest.TestCase):
                 env = {"XMODIFIERS": "@im=vorhel-probe"}
                 if wanted is not None:
                     env["VORHEL_X11_INPUT_METHOD"] = wanted
-                picker = start_picker(self, screen, extra_env=env)
-                request = x.wait_for_selection_request(server, 2 if asked else 0)
+                picker = Picker(screen, extra_env=env)
+                self.addCleanup(picker.close)
+                # An input method being opened waits for the server's answer
+                # (a refusal here) before the window can show.
+                request = x.wait_for_selection_request(server, 20) if asked else None
+                picker.wait_for_window()
+                if not asked:
+                    request = x.wait_for_selection_request(server, 0)
                 self.assertEqual(asked, request is not None)
                 picker.close()
 

@@ -182,6 +182,7 @@ class Connection:
         answers nothing by itself. Returns the window owning the selection:
         a client opening that input method asks it for its locales."""
         window = self.window()
+        self.atom("LOCALES")  # the target a client asks for first; Xlib gives up where it is not known
         server = self.atom(f"@server={name}")
         _x.XSetSelectionOwner(self.handle, server, window, 0)
         self.set_property(self.root(), "XIM_SERVERS", "ATOM", 32, [server])
