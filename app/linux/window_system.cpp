@@ -39,9 +39,10 @@ constexpr char kInputMethodHint[] = "VORHEL_X11_INPUT_METHOD";
 // The picker takes keys, never typed text, yet SDL opens an input method for
 // text: it sets the user's locale for it, and libX11 then reads that
 // locale's databases and the whole of its compose table (a seventh of the
-// instructions of the picker's start-up). Our SDL is told to open none. An SDL that ignores the
-// hint (the system's) still opens one, and gets an empty compose table for
-// it; the environment is put back before anything else can see it.
+// instructions of the picker's start-up). Our SDL is told to open none. An
+// SDL that ignores the hint (the system's) still opens one, and gets an
+// empty compose table for it; the environment is put back before anything
+// else can see it.
 void StartVideoWithoutComposeTable(void) {
   SDL_SetHint(kInputMethodHint, "0");
   const char *own = getenv("XCOMPOSEFILE");
