@@ -17,6 +17,7 @@
 #include "app/texts.h"
 #include "linux_desktop/desktop_scale.h"
 #include "linux_desktop/gbk_text.h"
+#include "linux_desktop/sdl_x11.h"
 #include "app/engine_binding.h"
 
 namespace {
@@ -27,14 +28,23 @@ constexpr int kMainWindowHeight = 600;
 
 char *program_directory = nullptr;
 bool video_ready = false;
-int desktop_scale = 1;
+bool on_x11 = false;
+int desktop_scale = 0; // 0 until read
 SDL_Window *main_window = nullptr;
 
-// The picker takes no typed text, yet SDL opens an input method, and
-// libX11's own reads the whole of the locale's compose table for it (about
-// 10 ms of start-up). It gets an empty table instead; the environment is put
-// back before anything else can see it.
+// The hint of our SDL (cmake/patches/libsdl2/) that keeps it from opening
+// an X input method; other builds of SDL ignore it.
+constexpr char kInputMethodHint[] = "VORHEL_X11_INPUT_METHOD";
+
+// The picker takes keys, never typed text, yet SDL opens an input method for
+// text: it sets the user's locale for it, and libX11 then reads that
+// locale's databases and the whole of its compose table (a seventh of the
+// instructions of the picker's start-up). Our SDL is told to open none. An
+// SDL that ignores the hint (the system's) still opens one, and gets an
+// empty compose table for it; the environment is put back before anything
+// else can see it.
 void StartVideoWithoutComposeTable(void) {
+  SDL_SetHint(kInputMethodHint, "0");
   const char *own = getenv("XCOMPOSEFILE");
   char *kept = own == nullptr ? nullptr : strdup(own);
   bool replaced = (own == nullptr || kept != nullptr) && setenv("XCOMPOSEFILE", "/dev/null", 1) == 0;
@@ -94,6 +104,30 @@ bool ShowsWindowsToPeople(const char *driver) {
   return driver != nullptr && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0;
 }
 
+// MainWindow's size at a scale, centred on the screen. C's division
+// truncates toward zero, so a screen narrower than the window by one pixel
+// still gives 0, and a narrower one a negative position.
+SDL_Rect MainWindowPlace(const SDL_Rect &screen, int scale) {
+  int width = kMainWindowWidth * scale;
+  int height = kMainWindowHeight * scale;
+  return SDL_Rect{screen.x + (screen.w - width) / 2, screen.y + (screen.h - height) / 2, width, height};
+}
+
+// The desktop's scale for MainWindow: read on SDL's own X connection through
+// window, or, with no window yet (null), on a connection of its own. Without
+// X, 1.
+int ReadScale(SDL_Window *window) {
+  if (!on_x11) {
+    return 1;
+  }
+  _XDisplay *display = window == nullptr ? nullptr : linux_desktop::X11DisplayOf(window);
+  if (window != nullptr && display == nullptr) {
+    return 1;
+  }
+  // As the engine reads it, for a window that fits the screen's work area.
+  return linux_desktop::ReadDesktopScale(display, 0, kMainWindowWidth, kMainWindowHeight);
+}
+
 } // namespace
 
 SDL_Window *MainWindowOrNull(void) { return main_window; }
@@ -111,7 +145,14 @@ void GiveWindowTheProgramIcon(SDL_Window *window) {
 
 bool VideoIsReady(void) { return video_ready; }
 
-int DesktopScale(void) { return desktop_scale; }
+// Before MainWindow is open (a box about a failed start) the scale is read
+// on a connection of its own, made for the purpose.
+int DesktopScale(void) {
+  if (desktop_scale == 0) {
+    desktop_scale = ReadScale(main_window);
+  }
+  return desktop_scale;
+}
 
 void StartWindowSystem(void) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -131,10 +172,7 @@ void StartWindowSystem(void) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_ready = false;
   }
-  if (video_ready && strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
-    // As the engine reads it, for a window that fits the screen's work area.
-    desktop_scale = linux_desktop::ReadDesktopScale(nullptr, 0, kMainWindowWidth, kMainWindowHeight);
-  }
+  on_x11 = video_ready && strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
   // The picker takes nothing dropped on it, so its windows must not tell
   // drag sources that they would (SDL marks every new window so otherwise).
   SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
@@ -157,16 +195,26 @@ void OpenMainWindow(void (*on_created)(void)) {
   if (!video_ready || SDL_GetDisplayBounds(0, &screen) != 0) {
     FatalStop(kFatalNoWindowText);
   }
-  int width = kMainWindowWidth * desktop_scale;
-  int height = kMainWindowHeight * desktop_scale;
-  // C's division truncates toward zero, so a screen narrower than the window
-  // by one pixel still gives 0, and a narrower one a negative position.
-  int left = screen.x + (screen.w - width) / 2;
-  int top = screen.y + (screen.h - height) / 2;
+  // The desktop's scale is read on the window's own X connection (SDL's),
+  // which SDL gives out only for a window: the window is made hidden at
+  // scale 1 (or at the scale a box before it read), and at another scale
+  // made again at its size before anything else sees it. A window resized
+  // and moved instead would cost SDL's waits for the server, more round
+  // trips than a new window.
+  int scale = desktop_scale == 0 ? 1 : desktop_scale;
   std::string title = linux_desktop::GbkToUtf8(kMainWindowTitle);
-  main_window = SDL_CreateWindow(title.c_str(), left, top, width, height, SDL_WINDOW_HIDDEN);
+  SDL_Rect place = MainWindowPlace(screen, scale);
+  main_window = SDL_CreateWindow(title.c_str(), place.x, place.y, place.w, place.h, SDL_WINDOW_HIDDEN);
   if (main_window == nullptr) {
     FatalStop(kFatalNoWindowText);
+  }
+  if (DesktopScale() != scale) {
+    SDL_DestroyWindow(main_window);
+    place = MainWindowPlace(screen, desktop_scale);
+    main_window = SDL_CreateWindow(title.c_str(), place.x, place.y, place.w, place.h, SDL_WINDOW_HIDDEN);
+    if (main_window == nullptr) {
+      FatalStop(kFatalNoWindowText);
+    }
   }
   GiveWindowTheProgramIcon(main_window);
   TakeNoDrops(main_window);

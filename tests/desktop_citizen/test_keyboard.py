@@ -3,10 +3,12 @@ Xvfb: Tab to a control, a visible focus ring, the scroll bars moved by keys,
 a button pressed with Space. The preview shows the colour exactly, so every
 step is read back from it."""
 
+import os
 import unittest
 
 from picker_session import Picker, press_return_on_box, window_name, xdotool
 from vorhel_testing import VirtualScreen, paste, wait_until
+from x_client import Connection
 
 BLACK, WHITE, RED = (0, 0, 0), (255, 255, 255), (255, 0, 0)
 
@@ -77,6 +79,33 @@ class Keyboard(unittest.TestCase):
             # On round the end to close; Space ends the picker.
             keys("Tab", "space")
             self.assertEqual(0, picker.wait_exit())
+
+    def test_no_input_method_for_keys(self):
+        # Keys are all the picker takes, so it opens no X input method, even
+        # with one running that the environment names (opening one reads the
+        # locale's databases at every start). Asked for one through the
+        # environment, SDL does open it, so the stand-in server is the
+        # probe it seems; an SDL without our hint (the system's) opens one
+        # either way. The input method is opened as SDL starts, before the
+        # window exists, so a request would have come by the time it shows.
+        system_sdl = os.environ.get("VORHEL_SYSTEM_SDL") == "ON"
+        for wanted, asked in ((None, system_sdl), ("1", True)):
+            with self.subTest(input_method_hint=wanted), VirtualScreen() as screen, \
+                    Connection(screen.display) as x:
+                server = x.stand_in_input_method("vorhel-probe")
+                env = {"XMODIFIERS": "@im=vorhel-probe"}
+                if wanted is not None:
+                    env["VORHEL_X11_INPUT_METHOD"] = wanted
+                picker = Picker(screen, extra_env=env)
+                self.addCleanup(picker.close)
+                # An input method being opened waits for the server's answer
+                # (a refusal here) before the window can show.
+                request = x.wait_for_selection_request(server, 20) if asked else None
+                picker.wait_for_window()
+                if not asked:
+                    request = x.wait_for_selection_request(server, 0)
+                self.assertEqual(asked, request is not None)
+                picker.close()
 
 
 if __name__ == "__main__":

@@ -30,6 +30,7 @@ _x.XCheckTypedWindowEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_
 _x.XFree.argtypes = [ctypes.c_void_p]
 _x.XGetSelectionOwner.restype = ctypes.c_ulong
 _x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_x.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
 _ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
 _x.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
 _x.XSetErrorHandler.restype = ctypes.c_void_p
@@ -174,6 +175,41 @@ class Connection:
         request.property = property
         _x.XSendEvent(self.handle, owner, 0, 0, ctypes.byref(event))
         _x.XSync(self.handle, 0)
+
+    def stand_in_input_method(self, name):
+        """Registers an X input method server called name, as a running one
+        does (its selection, named in the root window's XIM_SERVERS), that
+        answers nothing by itself. Returns the window owning the selection:
+        a client opening that input method asks it for its locales."""
+        window = self.window()
+        self.atom("LOCALES")  # the target a client asks for first; Xlib gives up where it is not known
+        server = self.atom(f"@server={name}")
+        _x.XSetSelectionOwner(self.handle, server, window, 0)
+        self.set_property(self.root(), "XIM_SERVERS", "ATOM", 32, [server])
+        return window
+
+    def wait_for_selection_request(self, owner, timeout):
+        """The next SelectionRequest event to our window owner, or None when
+        none comes within timeout seconds. The request is refused (answered
+        with no property), so that the requestor goes on."""
+        import time
+        event = XEvent()
+        deadline = time.monotonic() + timeout
+        while not _x.XCheckTypedWindowEvent(self.handle, owner, SELECTION_REQUEST, ctypes.byref(event)):
+            if time.monotonic() > deadline:
+                return None
+            time.sleep(0.02)
+        request = event.xselectionrequest
+        answer = XEvent()
+        answer.xselection.type = SELECTION_NOTIFY
+        answer.xselection.requestor = request.requestor
+        answer.xselection.selection = request.selection
+        answer.xselection.target = request.target
+        answer.xselection.property = 0
+        answer.xselection.time = request.time
+        _x.XSendEvent(self.handle, request.requestor, 0, 0, ctypes.byref(answer))
+        _x.XFlush(self.handle)
+        return request
 
     def property_bytes(self, window, atom):
         kind, format, count, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
