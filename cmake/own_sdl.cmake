@@ -90,7 +90,7 @@ else()
   list(APPEND vorhel_sdl_options -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_STATIC_PIC=ON
     -DSDL_WAYLAND=OFF -DSDL_KMSDRM=OFF -DSDL_DIRECTFB=OFF
     -DSDL_DBUS=OFF -DSDL_IBUS=OFF -DSDL_LIBUDEV=OFF -DSDL_PIPEWIRE=OFF -DSDL_LIBSAMPLERATE=OFF
-    -DSDL_X11=ON -DSDL_X11_SHARED=OFF -DSDL_X11_XINPUT=OFF -DSDL_X11_XFIXES=OFF)
+    -DSDL_X11=ON -DSDL_X11_SHARED=OFF -DSDL_X11_XINPUT=OFF -DSDL_X11_XFIXES=OFF -DSDL_X11_XSCRNSAVER=OFF)
   list(APPEND vorhel_sdl_ttf_options -DBUILD_SHARED_LIBS=OFF)
   # Debian's hardening flags (cmake/hardening.cmake), as Debian builds its
   # own copies, optimised for size: most of the library's pages are resident
@@ -167,7 +167,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${vorhel_sdl_pre
 if(WIN32)
   set(vorhel_sdl_features WINDOWS OFFSCREEN DUMMY)
 else()
-  set(vorhel_sdl_features X11 X11_XCURSOR X11_XDBE X11_XRANDR X11_XSCRNSAVER X11_XSHAPE
+  set(vorhel_sdl_features X11 X11_XCURSOR X11_XDBE X11_XRANDR X11_XSHAPE
                           X11_SUPPORTS_GENERIC_EVENTS X11_HAS_XKBKEYCODETOKEYSYM OFFSCREEN DUMMY)
 endif()
 file(READ "${vorhel_sdl_prefix}/include/SDL2/SDL_config.h" vorhel_sdl_config)
