@@ -73,7 +73,12 @@ else()
   # of the mouse anywhere on the screen, so an open picker woke up whenever
   # the user moved the mouse over other windows. The core events of its own
   # window tell it all it needs. XFixes goes with it: SDL uses it only to
-  # confine the pointer, through XInput2.
+  # confine the pointer, through XInput2. Without the screen saver
+  # extension, which SDL calls only to keep the screen saver off (the program
+  # lets it run: SDL_HINT_VIDEO_ALLOW_SCREENSAVER), and without Xcursor,
+  # which SDL uses only for cursors made from an image (the picker keeps the
+  # desktop's cursor): each was one more library (with XFixes, Xcursor's
+  # own) loaded at every start for nothing.
   #
   # All three static and position independent, linked into one shared
   # library of ours (vorhel_sdl, below) that the program and the engine both
@@ -90,10 +95,11 @@ else()
   list(APPEND vorhel_sdl_options -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_STATIC_PIC=ON
     -DSDL_WAYLAND=OFF -DSDL_KMSDRM=OFF -DSDL_DIRECTFB=OFF
     -DSDL_DBUS=OFF -DSDL_IBUS=OFF -DSDL_LIBUDEV=OFF -DSDL_PIPEWIRE=OFF -DSDL_LIBSAMPLERATE=OFF
-    -DSDL_X11=ON -DSDL_X11_SHARED=OFF -DSDL_X11_XINPUT=OFF -DSDL_X11_XFIXES=OFF -DSDL_X11_XSCRNSAVER=OFF)
+    -DSDL_X11=ON -DSDL_X11_SHARED=OFF -DSDL_X11_XINPUT=OFF -DSDL_X11_XFIXES=OFF -DSDL_X11_XSCRNSAVER=OFF
+    -DSDL_X11_XCURSOR=OFF)
   list(APPEND vorhel_sdl_ttf_options -DBUILD_SHARED_LIBS=OFF)
   # Debian's hardening flags (cmake/hardening.cmake), as Debian builds its
-  # own copies, optimised for size: most of the library's pages are resident
+  # own copies. Optimised for size: most of the library's pages are resident
   # however little of them runs (the kernel maps file pages 64 KiB around
   # each fault), and at -Os the picker's resident memory is 250 KiB smaller
   # than at -O2 for 0.7 M more instructions to its first frame, 4% (see
@@ -162,12 +168,12 @@ file(LOCK "${VORHEL_SDL_ROOT}/lock" RELEASE)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${vorhel_sdl_prefix}/built-with")
 
 # SDL leaves out quietly what it finds no headers for; the picker's window
-# would then behave otherwise (on X11: no cursors, no screen sizes from
-# XRandR).
+# would then behave otherwise (on X11: no screen sizes from XRandR, no
+# double-buffered message boxes).
 if(WIN32)
   set(vorhel_sdl_features WINDOWS OFFSCREEN DUMMY)
 else()
-  set(vorhel_sdl_features X11 X11_XCURSOR X11_XDBE X11_XRANDR X11_XSHAPE
+  set(vorhel_sdl_features X11 X11_XDBE X11_XRANDR X11_XSHAPE
                           X11_SUPPORTS_GENERIC_EVENTS X11_HAS_XKBKEYCODETOKEYSYM OFFSCREEN DUMMY)
 endif()
 file(READ "${vorhel_sdl_prefix}/include/SDL2/SDL_config.h" vorhel_sdl_config)
