@@ -1,7 +1,7 @@
 # SDL2 and SDL2_ttf for the picker, built from Debian's own sources with only
-# what the picker uses: shared libraries shipped in the program directory on
-# Linux, static libraries (with FreeType) linked into our engine's DLL on
-# Windows.
+# what the picker uses, with a FreeType of our own: on Linux one shared
+# library of ours, libvorhel-sdl.so.0, shipped in the program directory; on
+# Windows static libraries linked into our engine's DLL.
 #
 # Why not Debian's libraries on Linux: Debian's SDL2 is built for every kind
 # of program and links some 35 libraries that the picker never uses (sound
@@ -26,12 +26,13 @@
 # CMAKE_BUILD_PARALLEL_LEVEL jobs when that is set (as for `cmake --build`),
 # otherwise one per core.
 #
-# Gives the targets SDL2::SDL2 and SDL2_ttf::SDL2_ttf (on Windows static,
-# with FreeType and the system libraries they need),
-# vorhel_install_sdl(DESTINATION) to install the Linux libraries into a
-# directory, and VORHEL_SDL_LICENCES, the libraries' licence files. In the build tree, programs find them where they were built
-# (CMake's run-time path); installed, in their own directory ($ORIGIN).
-# SDL2_ttf finds SDL2 in its own directory in both.
+# Gives the targets SDL2::SDL2 and SDL2_ttf::SDL2_ttf (on Linux both the
+# one shared library, on Windows the static libraries with FreeType and the
+# system libraries they need), vorhel_install_sdl(DESTINATION) to install
+# the Linux library into a directory, and VORHEL_SDL_LICENCES, the
+# libraries' licence files. In the build tree, programs find the Linux
+# library where it was built, in the program directory (CMake's run-time
+# path); installed, in their own directory ($ORIGIN).
 
 option(VORHEL_SYSTEM_SDL "Use the system's SDL2 and SDL2_ttf (Linux) instead of building our own" OFF)
 
