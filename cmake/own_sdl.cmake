@@ -31,8 +31,8 @@
 # system libraries they need), vorhel_install_sdl(DESTINATION) to install
 # the Linux library into a directory, and VORHEL_SDL_LICENCES, the
 # libraries' licence files. In the build tree, programs find the Linux
-# library where it was built, in the program directory (CMake's run-time
-# path); installed, in their own directory ($ORIGIN).
+# library where it was built (CMake's run-time path); installed, in their
+# own directory ($ORIGIN).
 
 option(VORHEL_SYSTEM_SDL "Use the system's SDL2 and SDL2_ttf (Linux) instead of building our own" OFF)
 
@@ -256,7 +256,12 @@ set_target_properties(vorhel_sdl PROPERTIES
   OUTPUT_NAME vorhel-sdl
   SOVERSION 0
   LINK_DEPENDS "${vorhel_sdl_exports}"
-  LIBRARY_OUTPUT_DIRECTORY "${VORHEL_PROGRAM_DIR}")
+  # In the build tree in a directory of its own, not in the program
+  # directory: programs find it through a run-time path naming its
+  # directory, and the program also looks for its engine by bare name
+  # (after its own directory), which that path would then answer with the
+  # build's engine for a copy of the program elsewhere.
+  LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/vorhel-sdl")
 foreach(vorhel_sdl_target IN ITEMS SDL2::SDL2 SDL2_ttf::SDL2_ttf)
   set_target_properties(${vorhel_sdl_target} PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES "${vorhel_sdl_prefix}/include;${vorhel_sdl_prefix}/include/SDL2"

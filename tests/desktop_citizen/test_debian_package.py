@@ -178,7 +178,7 @@ class DebianPackage(unittest.TestCase):
                                         lambda im: picker.pixel(im, 530, 240) == FIRST_SWATCH)
             self.assertEqual([], first_frame_faults(lambda x, y: picker.pixel(image, x, y)))
             loaded = {path for path in mapped_files(picker.process.pid)
-                      if os.path.basename(path).startswith(("libSDL2", "libfreetype", "libvorhel-sdl"))}
+                      if os.path.basename(path).startswith(("libSDL2", "libvorhel-sdl"))}
             self.assertEqual({os.path.join(program_dir, "libvorhel-sdl.so.0")}, loaded)
             picker.click(530, 240)
             picker.click(*button_centre("copy"))

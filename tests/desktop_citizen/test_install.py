@@ -19,8 +19,10 @@ APP_ID = "lab.vorhel.ColourPicker"
 PROGRAM_FILES = ["Kelvaran 2D NOC accessibility.so", "Kelvaran 2D NOC.so", "engine.html", "libvorhel-sdl.so.0",
                  "vorhel-clipboard-keeper", "vorhel-colour-picker"]
 SHIPPED_LIBRARIES = ["libvorhel-sdl.so.0"]
-# What the shipped library holds: no copy of these may be loaded besides it.
-BUILT_IN = ("libSDL2", "libfreetype")
+# What the shipped library holds, which no other file may bring in: SDL2 and
+# SDL2_ttf. (Its FreeType is its own too, but fontconfig loads the
+# system's.)
+BUILT_IN = ("libSDL2",)
 
 
 def install(prefix):
@@ -153,8 +155,8 @@ class Installed(unittest.TestCase):
             picker.park_pointer()
             image = picker.settled_shot("installed", lambda im: picker.pixel(im, 530, 240) == (255, 128, 128))
             self.assertEqual((255, 128, 128), picker.pixel(image, 530, 240))
-            # SDL2, SDL2_ttf and FreeType came from the program directory, not
-            # from the build tree nor from the system.
+            # SDL2 and SDL2_ttf came from the program directory, not from the
+            # build tree nor from the system.
             loaded = {path for path in mapped_files(picker.process.pid)
                       if os.path.basename(path).startswith(BUILT_IN + ("libvorhel-sdl",))}
             self.assertEqual({os.path.join(os.path.realpath(self.program_dir), name) for name in SHIPPED_LIBRARIES},
