@@ -250,8 +250,10 @@ file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/vorhel-sdl.c" CONTENT "/* SDL2, SDL2_
 add_library(vorhel_sdl SHARED "${CMAKE_BINARY_DIR}/vorhel-sdl.c")
 target_link_libraries(vorhel_sdl PRIVATE
   "$<LINK_LIBRARY:WHOLE_ARCHIVE,SDL2::SDL2-static,SDL2_ttf::SDL2_ttf-static>")
+# Linked with Debian's hardening flags in every build type, as its archives
+# are compiled with them.
 target_link_options(vorhel_sdl PRIVATE -Wl,--gc-sections -Wl,-Bsymbolic -Wl,--no-undefined
-  "-Wl,--version-script=${vorhel_sdl_exports}")
+  "-Wl,--version-script=${vorhel_sdl_exports}" ${VORHEL_HARDENING_LINK_FLAGS})
 set_target_properties(vorhel_sdl PROPERTIES
   OUTPUT_NAME vorhel-sdl
   SOVERSION 0

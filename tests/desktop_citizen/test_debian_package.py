@@ -36,6 +36,7 @@ FILES = {f"{PROGRAM_DIR}/{name}" for name in PROGRAM_FILES} | {
     "usr/share/man/man1/vorhel-colour-picker.1.gz",
     "usr/share/doc/vorhel-colour-picker/copyright",
     "usr/share/doc/vorhel-colour-picker/changelog.gz",
+    "usr/share/lintian/overrides/vorhel-colour-picker",
 }
 README = os.path.join(SOURCE_DIR, "README.md")
 

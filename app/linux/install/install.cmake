@@ -101,6 +101,11 @@ if(NOT VORHEL_SYSTEM_SDL)
   string(APPEND VORHEL_SDL_COPYRIGHT_LICENCES "\n${VORHEL_FTL_TEXT}")
 endif()
 configure_file(${install_source}/debian/copyright.in ${install_build}/copyright @ONLY)
+if(NOT VORHEL_SYSTEM_SDL)
+  # Lintian's reading of our FreeType, with its reason.
+  install(FILES ${install_source}/debian/lintian-overrides DESTINATION share/lintian/overrides
+          RENAME ${VORHEL_PACKAGE_NAME})
+endif()
 install(FILES ${install_build}/vorhel-colour-picker.1.gz DESTINATION share/man/man1)
 install(FILES ${install_build}/copyright ${install_build}/changelog.gz DESTINATION ${doc_dir})
 
