@@ -8,8 +8,8 @@
 # the dynamic loader's cache and adds maintainer scripts that run ldconfig.
 # Ours are private to the program directory, where the cache never looks.
 #
-# The libraries the package carries itself (our SDL2 and SDL2_ttf, which the
-# program finds through $ORIGIN) are the package's own: dpkg-shlibdeps finds
+# The library the package carries itself (our libvorhel-sdl.so.0, which the
+# program and the engine find through $ORIGIN) is the package's own: dpkg-shlibdeps finds
 # them in the staged tree (its root marked by a DEBIAN directory, as in a
 # package build) and makes no dependency of them.
 set(root "${CPACK_TEMPORARY_DIRECTORY}")

@@ -4,12 +4,13 @@
 #
 # (build/release/vorhel-colour-picker_<version>_amd64.deb). It holds the
 # install (app/linux/install/install.cmake) under /usr, every ELF file
-# stripped (our SDL2 and SDL2_ttf too, see vorhel_install_sdl), with Depends
-# computed by dpkg-shlibdeps (cmake/debian_depends.cmake): our own SDL2 and
-# SDL2_ttf, found beside the executable through $ORIGIN, are the package's
-# own files, so the system's SDL is no dependency. No maintainer script runs
-# ldconfig: the libraries are private to the program directory, which the
-# dynamic loader's cache never sees. The one script, prerm, removes the
+# stripped (our libvorhel-sdl.so.0 too, see vorhel_install_sdl), with Depends
+# computed by dpkg-shlibdeps (cmake/debian_depends.cmake): our own SDL2,
+# SDL2_ttf and FreeType in libvorhel-sdl.so.0, found beside the executable
+# through $ORIGIN, are the package's own files, so neither the system's SDL
+# nor its FreeType is a dependency (fontconfig still brings the latter). No
+# maintainer script runs ldconfig: the library is private to the program
+# directory, which the dynamic loader's cache never sees. The one script, prerm, removes the
 # engine's log (which the engine keeps in the program directory when run by
 # root) with the package.
 set(VORHEL_PACKAGE_NAME vorhel-colour-picker)

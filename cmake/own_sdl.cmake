@@ -1,7 +1,7 @@
 # SDL2 and SDL2_ttf for the picker, built from Debian's own sources with only
-# what the picker uses: shared libraries shipped in the program directory on
-# Linux, static libraries (with FreeType) linked into our engine's DLL on
-# Windows.
+# what the picker uses, with a FreeType of our own: on Linux one shared
+# library of ours, libvorhel-sdl.so.0, shipped in the program directory; on
+# Windows static libraries linked into our engine's DLL.
 #
 # Why not Debian's libraries on Linux: Debian's SDL2 is built for every kind
 # of program and links some 35 libraries that the picker never uses (sound
@@ -26,12 +26,13 @@
 # CMAKE_BUILD_PARALLEL_LEVEL jobs when that is set (as for `cmake --build`),
 # otherwise one per core.
 #
-# Gives the targets SDL2::SDL2 and SDL2_ttf::SDL2_ttf (on Windows static,
-# with FreeType and the system libraries they need),
-# vorhel_install_sdl(DESTINATION) to install the Linux libraries into a
-# directory, and VORHEL_SDL_LICENCES, the libraries' licence files. In the build tree, programs find them where they were built
-# (CMake's run-time path); installed, in their own directory ($ORIGIN).
-# SDL2_ttf finds SDL2 in its own directory in both.
+# Gives the targets SDL2::SDL2 and SDL2_ttf::SDL2_ttf (on Linux both the
+# one shared library, on Windows the static libraries with FreeType and the
+# system libraries they need), vorhel_install_sdl(DESTINATION) to install
+# the Linux library into a directory, and VORHEL_SDL_LICENCES, the
+# libraries' licence files. In the build tree, programs find the Linux
+# library where it was built (CMake's run-time path); installed, in their
+# own directory ($ORIGIN).
 
 option(VORHEL_SYSTEM_SDL "Use the system's SDL2 and SDL2_ttf (Linux) instead of building our own" OFF)
 
@@ -73,27 +74,43 @@ else()
   # of the mouse anywhere on the screen, so an open picker woke up whenever
   # the user moved the mouse over other windows. The core events of its own
   # window tell it all it needs. XFixes goes with it: SDL uses it only to
-  # confine the pointer, through XInput2. FreeType is the system's.
+  # confine the pointer, through XInput2. Without the screen saver
+  # extension, which SDL calls only to keep the screen saver off (the program
+  # lets it run: SDL_HINT_VIDEO_ALLOW_SCREENSAVER), and without Xcursor,
+  # which SDL uses only for cursors made from an image (the picker keeps the
+  # desktop's cursor): each was one more library (with XFixes, Xcursor's
+  # own) loaded at every start for nothing.
+  #
+  # All three static and position independent, linked into one shared
+  # library of ours (vorhel_sdl, below) that the program and the engine both
+  # load: they must share one SDL, since the program hands its window to the
+  # engine. FreeType is our own as on Windows, without the libraries it may
+  # use for compressed fonts, PNG glyphs and shaping (the system's FreeType
+  # brought libpng, zlib and Brotli into every start, unused). Each function
+  # and object in a section of its own, so that the shared library's link
+  # leaves out what nothing reaches.
   set(vorhel_sdl_platform linux)
-  set(vorhel_sdl_packages libsdl2 libsdl2-ttf)
-  list(APPEND vorhel_sdl_options -DSDL_SHARED=ON -DSDL_STATIC=OFF
+  set(vorhel_sdl_packages freetype libsdl2 libsdl2-ttf)
+  set(vorhel_options_freetype -DBUILD_SHARED_LIBS=OFF
+    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON)
+  list(APPEND vorhel_sdl_options -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_STATIC_PIC=ON
     -DSDL_WAYLAND=OFF -DSDL_KMSDRM=OFF -DSDL_DIRECTFB=OFF
     -DSDL_DBUS=OFF -DSDL_IBUS=OFF -DSDL_LIBUDEV=OFF -DSDL_PIPEWIRE=OFF -DSDL_LIBSAMPLERATE=OFF
-    -DSDL_X11=ON -DSDL_X11_SHARED=OFF -DSDL_X11_XINPUT=OFF -DSDL_X11_XFIXES=OFF)
-  # SDL2_ttf finds its SDL2 beside itself, in the build's prefix and
-  # installed alike; without that, a program that needs SDL2_ttf alone would
-  # be given the system's SDL2, or none.
-  list(APPEND vorhel_sdl_ttf_options -DBUILD_SHARED_LIBS=ON "-DCMAKE_INSTALL_RPATH=\$ORIGIN")
+    -DSDL_X11=ON -DSDL_X11_SHARED=OFF -DSDL_X11_XINPUT=OFF -DSDL_X11_XFIXES=OFF -DSDL_X11_XSCRNSAVER=OFF
+    -DSDL_X11_XCURSOR=OFF)
+  list(APPEND vorhel_sdl_ttf_options -DBUILD_SHARED_LIBS=OFF)
   # Debian's hardening flags (cmake/hardening.cmake), as Debian builds its
-  # own copies. They also link SDL2_ttf with the C library, as every library
-  # must be: without the stack protector's and the fortified functions'
-  # calls, it called the C library only through SDL2, and the linker (which
-  # leaves out a library nothing is taken from) left it out.
+  # own copies. Optimised for size: most of the library's pages are resident
+  # however little of them runs (the kernel maps file pages 64 KiB around
+  # each fault), and at -Os the picker's resident memory is 250 KiB smaller
+  # than at -O2 for 0.7 M more instructions to its first frame, 4% (see
+  # bench/README.md).
+  set(vorhel_sdl_optimisation -Os)
   list(JOIN VORHEL_HARDENING_C_FLAGS " " vorhel_sdl_c_flags)
-  list(JOIN VORHEL_HARDENING_LINK_FLAGS " " vorhel_sdl_link_flags)
-  foreach(vorhel_sdl_list IN ITEMS vorhel_sdl_options vorhel_sdl_ttf_options)
-    list(APPEND ${vorhel_sdl_list} "-DCMAKE_C_FLAGS=${vorhel_sdl_c_flags}"
-      "-DCMAKE_SHARED_LINKER_FLAGS=${vorhel_sdl_link_flags}")
+  string(APPEND vorhel_sdl_c_flags " -ffunction-sections -fdata-sections")
+  foreach(vorhel_sdl_list IN ITEMS vorhel_options_freetype vorhel_sdl_options vorhel_sdl_ttf_options)
+    list(APPEND ${vorhel_sdl_list} -DCMAKE_POSITION_INDEPENDENT_CODE=ON "-DCMAKE_C_FLAGS=${vorhel_sdl_c_flags}"
+      "-DCMAKE_C_FLAGS_RELEASE=${vorhel_sdl_optimisation} -DNDEBUG")
   endforeach()
 endif()
 set(vorhel_options_libsdl2 ${vorhel_sdl_options})
@@ -152,12 +169,12 @@ file(LOCK "${VORHEL_SDL_ROOT}/lock" RELEASE)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${vorhel_sdl_prefix}/built-with")
 
 # SDL leaves out quietly what it finds no headers for; the picker's window
-# would then behave otherwise (on X11: no cursors, no screen sizes from
-# XRandR).
+# would then behave otherwise (on X11: no screen sizes from XRandR, no
+# double-buffered message boxes).
 if(WIN32)
   set(vorhel_sdl_features WINDOWS OFFSCREEN DUMMY)
 else()
-  set(vorhel_sdl_features X11 X11_XCURSOR X11_XDBE X11_XRANDR X11_XSCRNSAVER X11_XSHAPE
+  set(vorhel_sdl_features X11 X11_XDBE X11_XRANDR X11_XSHAPE
                           X11_SUPPORTS_GENERIC_EVENTS X11_HAS_XKBKEYCODETOKEYSYM OFFSCREEN DUMMY)
 endif()
 file(READ "${vorhel_sdl_prefix}/include/SDL2/SDL_config.h" vorhel_sdl_config)
@@ -167,42 +184,6 @@ foreach(feature IN LISTS vorhel_sdl_features)
       "of scripts/packages-run.txt installed? Its configuration log: ${VORHEL_SDL_ROOT}/logs/libsdl2-configure.log")
   endif()
 endforeach()
-
-# Cross-compiling, the prefix is searched as one of the compiler's roots
-# while the packages are found, so that SDL2_ttf finds the FreeType beside it.
-set(vorhel_sdl_find_root "${CMAKE_FIND_ROOT_PATH}")
-if(CMAKE_CROSSCOMPILING)
-  list(APPEND CMAKE_FIND_ROOT_PATH "${vorhel_sdl_prefix}")
-endif()
-find_package(SDL2 CONFIG REQUIRED PATHS "${vorhel_sdl_prefix}" NO_DEFAULT_PATH)
-find_package(SDL2_ttf CONFIG REQUIRED PATHS "${vorhel_sdl_prefix}" NO_DEFAULT_PATH)
-set(CMAKE_FIND_ROOT_PATH "${vorhel_sdl_find_root}")
-
-if(WIN32)
-  # The static SDL2_ttf names neither SDL2 nor, by this name, itself.
-  add_library(SDL2_ttf::SDL2_ttf INTERFACE IMPORTED)
-  target_link_libraries(SDL2_ttf::SDL2_ttf INTERFACE SDL2_ttf::SDL2_ttf-static SDL2::SDL2)
-endif()
-
-# The Linux libraries under their sonames, the names the dynamic loader looks
-# for. An install that strips (cmake --install --strip, and the Debian
-# package) strips them too, as it strips the program's own files: they are
-# copied files, not targets, and would otherwise keep their symbol tables.
-function(vorhel_install_sdl destination)
-  foreach(target IN ITEMS SDL2::SDL2 SDL2_ttf::SDL2_ttf)
-    get_target_property(file ${target} IMPORTED_LOCATION_RELEASE)
-    get_target_property(soname ${target} IMPORTED_SONAME_RELEASE)
-    install(FILES "${file}" DESTINATION "${destination}" RENAME "${soname}")
-    install(CODE "
-      set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/${soname}\")
-      if(CMAKE_INSTALL_DO_STRIP)
-        execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${installed}\" RESULT_VARIABLE stripped)
-        if(NOT stripped EQUAL 0)
-          message(FATAL_ERROR \"Cannot strip \${installed}\")
-        endif()
-      endif()")
-  endforeach()
-endfunction()
 
 # The versions built (VORHEL_SDL_VERSION_<package>), and the licences of what
 # the libraries built here, for the packages:
@@ -220,3 +201,78 @@ foreach(vorhel_sdl_package IN LISTS vorhel_sdl_packages)
   list(APPEND VORHEL_SDL_LICENCES
     "${VORHEL_SDL_ROOT}/sources/${vorhel_sdl_package}/${vorhel_sdl_tree}/${vorhel_sdl_licence_${vorhel_sdl_package}}")
 endforeach()
+
+if(WIN32)
+  # Cross-compiling, the prefix is searched as one of the compiler's roots
+  # while the packages are found, so that SDL2_ttf finds the FreeType beside
+  # it.
+  set(vorhel_sdl_find_root "${CMAKE_FIND_ROOT_PATH}")
+  list(APPEND CMAKE_FIND_ROOT_PATH "${vorhel_sdl_prefix}")
+  find_package(SDL2 CONFIG REQUIRED PATHS "${vorhel_sdl_prefix}" NO_DEFAULT_PATH)
+  find_package(SDL2_ttf CONFIG REQUIRED PATHS "${vorhel_sdl_prefix}" NO_DEFAULT_PATH)
+  set(CMAKE_FIND_ROOT_PATH "${vorhel_sdl_find_root}")
+  # The static SDL2_ttf names neither SDL2 nor, by this name, itself.
+  add_library(SDL2_ttf::SDL2_ttf INTERFACE IMPORTED)
+  target_link_libraries(SDL2_ttf::SDL2_ttf INTERFACE SDL2_ttf::SDL2_ttf-static SDL2::SDL2)
+  return()
+endif()
+
+# Linux: the one shared library, libvorhel-sdl.so.0, that the program, the
+# engine and the accessibility module link in place of SDL2 and SDL2_ttf.
+# SDL2 whole (every function of its API, which the library exports), SDL2_ttf
+# whole, and of FreeType what SDL2_ttf calls; the linker then leaves out
+# every section that no exported function reaches. It exports the API of
+# SDL2 and SDL2_ttf and nothing else (FreeType's functions stay inside), and
+# binds its own calls inside itself.
+#
+# Its name is ours, not SDL's: it is not the library that SDL's soname
+# promises (no audio, no joysticks, no renderers, and SDL2_ttf inside it), so
+# no other program may be given it for SDL, nor the picker SDL's for it; it
+# lives in the program directory, found through $ORIGIN, never in the
+# dynamic loader's cache. Its soname's number rises when what it exports
+# changes incompatibly.
+#
+# SDL2::SDL2 and SDL2_ttf::SDL2_ttf are made before SDL's packages are read,
+# so that their own SDL2::SDL2 (the static library itself) is not made; both
+# give the headers and this library. FreeType is found where it was built.
+add_library(SDL2::SDL2 INTERFACE IMPORTED)
+add_library(SDL2_ttf::SDL2_ttf INTERFACE IMPORTED)
+set(FREETYPE_INCLUDE_DIR_ft2build "${vorhel_sdl_prefix}/include/freetype2")
+set(FREETYPE_INCLUDE_DIR_freetype2 "${vorhel_sdl_prefix}/include/freetype2")
+set(FREETYPE_LIBRARY_RELEASE "${vorhel_sdl_prefix}/lib/libfreetype.a")
+find_package(SDL2 CONFIG REQUIRED PATHS "${vorhel_sdl_prefix}" NO_DEFAULT_PATH)
+find_package(SDL2_ttf CONFIG REQUIRED PATHS "${vorhel_sdl_prefix}" NO_DEFAULT_PATH)
+
+set(vorhel_sdl_exports "${CMAKE_BINARY_DIR}/vorhel-sdl.map")
+file(CONFIGURE OUTPUT "${vorhel_sdl_exports}"
+  CONTENT "{\n  global:\n    SDL_*;\n    TTF_*;\n  local:\n    *;\n};\n")
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/vorhel-sdl.c" CONTENT "/* SDL2, SDL2_ttf and FreeType in one library: all from their archives. */\ntypedef int vorhel_sdl_archives_only;\n")
+add_library(vorhel_sdl SHARED "${CMAKE_BINARY_DIR}/vorhel-sdl.c")
+target_link_libraries(vorhel_sdl PRIVATE
+  "$<LINK_LIBRARY:WHOLE_ARCHIVE,SDL2::SDL2-static,SDL2_ttf::SDL2_ttf-static>")
+# Linked with Debian's hardening flags in every build type, as its archives
+# are compiled with them.
+target_link_options(vorhel_sdl PRIVATE -Wl,--gc-sections -Wl,-Bsymbolic -Wl,--no-undefined
+  "-Wl,--version-script=${vorhel_sdl_exports}" ${VORHEL_HARDENING_LINK_FLAGS})
+set_target_properties(vorhel_sdl PROPERTIES
+  OUTPUT_NAME vorhel-sdl
+  SOVERSION 0
+  LINK_DEPENDS "${vorhel_sdl_exports}"
+  # In the build tree in a directory of its own, not in the program
+  # directory: programs find it through a run-time path naming its
+  # directory, and the program also looks for its engine by bare name
+  # (after its own directory), which that path would then answer with the
+  # build's engine for a copy of the program elsewhere.
+  LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/vorhel-sdl")
+foreach(vorhel_sdl_target IN ITEMS SDL2::SDL2 SDL2_ttf::SDL2_ttf)
+  set_target_properties(${vorhel_sdl_target} PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${vorhel_sdl_prefix}/include;${vorhel_sdl_prefix}/include/SDL2"
+    INTERFACE_LINK_LIBRARIES vorhel_sdl)
+endforeach()
+
+# Installed into a directory (the program directory) under its soname, the
+# name the dynamic loader looks for, and stripped by an install that strips
+# (cmake --install --strip, and the Debian package).
+function(vorhel_install_sdl destination)
+  install(TARGETS vorhel_sdl LIBRARY DESTINATION "${destination}" NAMELINK_SKIP)
+endfunction()

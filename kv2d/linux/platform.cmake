@@ -1,7 +1,8 @@
-# Our engine on Linux: fontconfig (loaded when needed) and Xlib through the desktop library it
-# shares with the program's window system. It links the same shared libSDL2
-# as the program, so the window ID the program hands over names the same
-# window here.
+# Our engine on Linux: fontconfig (loaded when needed) and Xlib through the
+# desktop library it shares with the program's window system. It links the
+# same shared library of SDL2 and SDL2_ttf as the program (libvorhel-sdl.so.0
+# of cmake/own_sdl.cmake, or the system's SDL2), so the window ID the program
+# hands over names the same window here.
 target_link_libraries(kv2d_core PUBLIC linux_desktop)
 
 set_target_properties(kv2d PROPERTIES

@@ -26,8 +26,8 @@ VERSION = "1.0.0"
 PACKAGE = f"vorhel-colour-picker_{VERSION}_amd64.deb"
 APP_ID = "lab.vorhel.ColourPicker"
 PROGRAM_DIR = "usr/lib/vorhel-colour-picker"
-PROGRAM_FILES = ["Kelvaran 2D NOC accessibility.so", "Kelvaran 2D NOC.so", "engine.html", "libSDL2-2.0.so.0",
-                 "libSDL2_ttf-2.0.so.0", "vorhel-clipboard-keeper", "vorhel-colour-picker"]
+PROGRAM_FILES = ["Kelvaran 2D NOC accessibility.so", "Kelvaran 2D NOC.so", "engine.html", "libvorhel-sdl.so.0",
+                 "vorhel-clipboard-keeper", "vorhel-colour-picker"]
 FILES = {f"{PROGRAM_DIR}/{name}" for name in PROGRAM_FILES} | {
     "usr/bin/vorhel-colour-picker",
     f"usr/share/applications/{APP_ID}.desktop",
@@ -36,6 +36,7 @@ FILES = {f"{PROGRAM_DIR}/{name}" for name in PROGRAM_FILES} | {
     "usr/share/man/man1/vorhel-colour-picker.1.gz",
     "usr/share/doc/vorhel-colour-picker/copyright",
     "usr/share/doc/vorhel-colour-picker/changelog.gz",
+    "usr/share/lintian/overrides/vorhel-colour-picker",
 }
 README = os.path.join(SOURCE_DIR, "README.md")
 
@@ -87,7 +88,8 @@ class DebianPackage(unittest.TestCase):
         self.assertIn("libx11-6", depends)
         self.assertIn("libc6", depends)
         self.assertIn("libfontconfig1", depends)  # loaded when a font is looked for, named by no ELF file
-        self.assertEqual([], [name for name in depends if name.startswith("libsdl2")])
+        # SDL2, SDL2_ttf and FreeType are the package's own.
+        self.assertEqual([], [name for name in depends if name.startswith(("libsdl2", "libfreetype"))])
         synopsis, _, extended = self.field("Description").partition("\n")
         self.assertLessEqual(len(synopsis), 80)
         self.assertNotIn(synopsis.strip(), extended)
@@ -119,8 +121,8 @@ class DebianPackage(unittest.TestCase):
             copyright_text = file.read()
         self.assertTrue(copyright_text.startswith(
             "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
-        for stanza in ("Files: *\n", f"Files: {PROGRAM_DIR}/libSDL2-2.0.so.0\n",
-                       f"Files: {PROGRAM_DIR}/libSDL2_ttf-2.0.so.0\n", "\nLicense: Zlib\n"):
+        for stanza in ("Files: *\n", f"Files: {PROGRAM_DIR}/libvorhel-sdl.so.0\n", "\nLicense: Zlib\n",
+                       "\nLicense: FTL\n", "The FreeType Project LICENSE"):
             self.assertIn(stanza, copyright_text)
         with gzip.open(os.path.join(self.tree, "usr/share/doc/vorhel-colour-picker/changelog.gz"), "rt") as file:
             self.assertTrue(file.readline().startswith(f"vorhel-colour-picker ({VERSION}) "))
@@ -148,7 +150,7 @@ class DebianPackage(unittest.TestCase):
             self.assertIn("GNU_RELRO", run("readelf", "-l", "-W", path), elf)
             self.assertIn("BIND_NOW", run("readelf", "-d", "-W", path), elf)
         # The stack protector of Debian's flags, in our code and in our SDL.
-        for elf in ("vorhel-colour-picker", "Kelvaran 2D NOC.so", "libSDL2-2.0.so.0"):
+        for elf in ("vorhel-colour-picker", "Kelvaran 2D NOC.so", "libvorhel-sdl.so.0"):
             symbols = run("readelf", "--dyn-syms", "-W", os.path.join(self.tree, PROGRAM_DIR, elf))
             self.assertIn("__stack_chk_fail", symbols, elf)
 
@@ -177,9 +179,9 @@ class DebianPackage(unittest.TestCase):
             image = picker.settled_shot("unpacked-package",
                                         lambda im: picker.pixel(im, 530, 240) == FIRST_SWATCH)
             self.assertEqual([], first_frame_faults(lambda x, y: picker.pixel(image, x, y)))
-            loaded = {path for path in mapped_files(picker.process.pid) if "libSDL2" in path}
-            self.assertEqual({os.path.join(program_dir, "libSDL2-2.0.so.0"),
-                              os.path.join(program_dir, "libSDL2_ttf-2.0.so.0")}, loaded)
+            loaded = {path for path in mapped_files(picker.process.pid)
+                      if os.path.basename(path).startswith(("libSDL2", "libvorhel-sdl"))}
+            self.assertEqual({os.path.join(program_dir, "libvorhel-sdl.so.0")}, loaded)
             picker.click(530, 240)
             picker.click(*button_centre("copy"))
             boxes = wait_until(picker.boxes, 10)

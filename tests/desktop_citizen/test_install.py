@@ -16,9 +16,13 @@ from vorhel_testing import BUILD_DIR, VirtualScreen, end_keepers, keepers_of, ma
 
 CMAKE = os.environ.get("VORHEL_CMAKE", "cmake")
 APP_ID = "lab.vorhel.ColourPicker"
-PROGRAM_FILES = ["Kelvaran 2D NOC accessibility.so", "Kelvaran 2D NOC.so", "engine.html", "libSDL2-2.0.so.0",
-                 "libSDL2_ttf-2.0.so.0", "vorhel-clipboard-keeper", "vorhel-colour-picker"]
-SHIPPED_LIBRARIES = ["libSDL2-2.0.so.0", "libSDL2_ttf-2.0.so.0"]
+PROGRAM_FILES = ["Kelvaran 2D NOC accessibility.so", "Kelvaran 2D NOC.so", "engine.html", "libvorhel-sdl.so.0",
+                 "vorhel-clipboard-keeper", "vorhel-colour-picker"]
+SHIPPED_LIBRARIES = ["libvorhel-sdl.so.0"]
+# What the shipped library holds, which no other file may bring in: SDL2 and
+# SDL2_ttf. (Its FreeType is its own too, but fontconfig loads the
+# system's.)
+BUILT_IN = ("libSDL2",)
 
 
 def install(prefix):
@@ -95,15 +99,18 @@ class Installed(unittest.TestCase):
         # and each file, on its own, is given the shipped ones.
         for name, paths in [("vorhel-colour-picker", ["$ORIGIN"]), ("Kelvaran 2D NOC.so", ["$ORIGIN"]),
                             ("Kelvaran 2D NOC accessibility.so", ["$ORIGIN"]),
-                            ("libSDL2_ttf-2.0.so.0", ["$ORIGIN"]), ("libSDL2-2.0.so.0", []),
-                            ("vorhel-clipboard-keeper", [])]:
+                            ("libvorhel-sdl.so.0", []), ("vorhel-clipboard-keeper", [])]:
             path = os.path.join(self.program_dir, name)
             self.assertEqual(paths, run_paths(path), name)
             found = resolved_libraries(path)
             for library in SHIPPED_LIBRARIES:
                 if library in found:
                     self.assertEqual(os.path.join(self.program_dir, library), found[library], name)
-        self.assertIn("libSDL2-2.0.so.0", resolved_libraries(os.path.join(self.program_dir, "libSDL2_ttf-2.0.so.0")))
+            self.assertEqual([], [library for library in found if library.startswith(BUILT_IN)], name)
+        # The program and the engine load the one library: the window the
+        # program makes is the engine's to draw on.
+        for name in ("vorhel-colour-picker", "Kelvaran 2D NOC.so"):
+            self.assertIn("libvorhel-sdl.so.0", resolved_libraries(os.path.join(self.program_dir, name)), name)
         # A relative link, so the prefix can move.
         self.assertTrue(os.path.islink(self.link))
         self.assertEqual("../lib/vorhel-colour-picker/vorhel-colour-picker", os.readlink(self.link))
@@ -150,7 +157,8 @@ class Installed(unittest.TestCase):
             self.assertEqual((255, 128, 128), picker.pixel(image, 530, 240))
             # SDL2 and SDL2_ttf came from the program directory, not from the
             # build tree nor from the system.
-            loaded = {path for path in mapped_files(picker.process.pid) if "libSDL2" in path}
+            loaded = {path for path in mapped_files(picker.process.pid)
+                      if os.path.basename(path).startswith(BUILT_IN + ("libvorhel-sdl",))}
             self.assertEqual({os.path.join(os.path.realpath(self.program_dir), name) for name in SHIPPED_LIBRARIES},
                              loaded)
             # The theme's icon is the window's icon.

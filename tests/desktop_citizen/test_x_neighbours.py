@@ -31,11 +31,13 @@ SANITIZED = "ASAN_OPTIONS" in os.environ
 
 def sdl_memory_errors(log):
     """valgrind's reports of reads out of bounds, or of memory never
-    written, in SDL's code (other libraries' own are not this test's)."""
+    written, in SDL's code (other libraries' own are not this test's): our
+    libvorhel-sdl.so.0, or the system's libSDL2."""
     with open(log, encoding="utf-8", errors="replace") as file:
         blocks = re.split(r"\n==\d+== \n", file.read())
     return [block for block in blocks
-            if ("Invalid read" in block or "uninitialised" in block) and "libSDL2" in block]
+            if ("Invalid read" in block or "uninitialised" in block)
+            and ("libvorhel-sdl" in block or "libSDL2" in block)]
 
 
 class XNeighbours(unittest.TestCase):

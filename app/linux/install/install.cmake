@@ -4,9 +4,11 @@
 #                                        executable, the engine library (see
 #                                        kv2d/), the engine page, the
 #                                        clipboard keeper, and our
-#                                        SDL2 and SDL2_ttf (see
+#                                        libvorhel-sdl.so.0 (SDL2, SDL2_ttf
+#                                        and FreeType, see
 #                                        cmake/own_sdl.cmake), which the
-#                                        executable finds beside itself
+#                                        executable and the engine find
+#                                        beside themselves
 #   <prefix>/bin/vorhel-colour-picker    a relative link to the executable
 #   <prefix>/share/applications/         the desktop entry
 #   <prefix>/share/icons/hicolor/48x48/apps/  the icon, 48 by 48
@@ -42,7 +44,8 @@ install(FILES ${install_source}/${VORHEL_APP_ID}.metainfo.xml DESTINATION share/
 
 # The manual page and the changelog, compressed as Debian has them (gzip -9n:
 # no name or time in the header, so the same text gives the same bytes), and
-# the copyright file, naming the licences of the SDL2 and SDL2_ttf we ship.
+# the copyright file, naming the licences of the SDL2, SDL2_ttf and FreeType
+# we ship.
 find_program(VORHEL_GZIP gzip REQUIRED)
 set(doc_dir share/doc/${VORHEL_PACKAGE_NAME})
 configure_file(${install_source}/vorhel-colour-picker.1.in ${install_build}/vorhel-colour-picker.1 @ONLY)
@@ -58,20 +61,51 @@ add_custom_target(vorhel-compressed-docs ALL
 set(VORHEL_SDL_COPYRIGHT_FILES "")
 set(VORHEL_SDL_COPYRIGHT_LICENCES "")
 if(NOT VORHEL_SYSTEM_SDL)
-  # The first line of each library's licence: "Copyright (C) <years> <holder>".
+  # SDL2's and SDL2_ttf's holders from the first line of their licence
+  # ("Copyright (C) <years> <holder>"), FreeType's from its Debian copyright
+  # file (its licence names none); the FreeType License's text follows the
+  # others, each line indented as the format wants.
   foreach(package licence IN ZIP_LISTS vorhel_sdl_packages VORHEL_SDL_LICENCES)
-    file(STRINGS "${licence}" line LIMIT_COUNT 1)
-    string(REGEX REPLACE "^Copyright \\([Cc]\\) " "" copyright_${package} "${line}")
+    if(package STREQUAL "freetype")
+      get_filename_component(tree "${licence}" DIRECTORY)
+      get_filename_component(tree "${tree}" DIRECTORY)
+      file(READ "${tree}/debian/copyright" text)
+      if(NOT text MATCHES "\nFiles: \\*\nCopyright: ([^\n]+)\n")
+        message(FATAL_ERROR "No copyright holders of FreeType's files in ${tree}/debian/copyright")
+      endif()
+      set(copyright_freetype "${CMAKE_MATCH_1}")
+      file(STRINGS "${licence}" lines)
+      set(VORHEL_FTL_TEXT "License: FTL\n")
+      foreach(line IN LISTS lines)
+        string(STRIP "${line}" stripped)
+        if(stripped STREQUAL "")
+          string(APPEND VORHEL_FTL_TEXT " .\n")
+        else()
+          string(APPEND VORHEL_FTL_TEXT " ${line}\n")
+        endif()
+      endforeach()
+    else()
+      file(STRINGS "${licence}" line LIMIT_COUNT 1)
+      string(REGEX REPLACE "^Copyright \\([Cc]\\) " "" copyright_${package} "${line}")
+    endif()
   endforeach()
   set(VORHEL_SDL2_COPYRIGHT "${copyright_libsdl2}")
   set(VORHEL_SDL2_VERSION "${VORHEL_SDL_VERSION_libsdl2}")
   set(VORHEL_SDL2_TTF_COPYRIGHT "${copyright_libsdl2-ttf}")
   set(VORHEL_SDL2_TTF_VERSION "${VORHEL_SDL_VERSION_libsdl2-ttf}")
+  set(VORHEL_FREETYPE_COPYRIGHT "${copyright_freetype}")
+  set(VORHEL_FREETYPE_VERSION "${VORHEL_SDL_VERSION_freetype}")
   file(READ ${install_source}/debian/copyright-sdl-files.in VORHEL_SDL_COPYRIGHT_FILES)
   string(CONFIGURE "${VORHEL_SDL_COPYRIGHT_FILES}" VORHEL_SDL_COPYRIGHT_FILES @ONLY)
   file(READ ${install_source}/debian/copyright-sdl-licences.txt VORHEL_SDL_COPYRIGHT_LICENCES)
+  string(APPEND VORHEL_SDL_COPYRIGHT_LICENCES "\n${VORHEL_FTL_TEXT}")
 endif()
 configure_file(${install_source}/debian/copyright.in ${install_build}/copyright @ONLY)
+if(NOT VORHEL_SYSTEM_SDL)
+  # Lintian's reading of our FreeType, with its reason.
+  install(FILES ${install_source}/debian/lintian-overrides DESTINATION share/lintian/overrides
+          RENAME ${VORHEL_PACKAGE_NAME})
+endif()
 install(FILES ${install_build}/vorhel-colour-picker.1.gz DESTINATION share/man/man1)
 install(FILES ${install_build}/copyright ${install_build}/changelog.gz DESTINATION ${doc_dir})
 
