@@ -11,6 +11,7 @@ add_executable(${VORHEL_KEEPER_NAME} ${ROOT}/app/linux/keeper/main.cpp ${ROOT}/a
 target_include_directories(${VORHEL_KEEPER_NAME} PRIVATE ${ROOT})
 target_link_libraries(${VORHEL_KEEPER_NAME} PRIVATE PkgConfig::X11)
 target_link_options(${VORHEL_KEEPER_NAME} PRIVATE -Wl,--as-needed)
+vorhel_own_cxx_runtime(${VORHEL_KEEPER_NAME})
 install(TARGETS ${VORHEL_KEEPER_NAME} RUNTIME DESTINATION ${VORHEL_INSTALL_PROGRAM_DIR})
 target_compile_definitions(vorhel_program PRIVATE VORHEL_KEEPER_NAME="${VORHEL_KEEPER_NAME}"
                            VORHEL_VERSION="${PROJECT_VERSION}")
@@ -19,6 +20,7 @@ set(VORHEL_PLATFORM_EXE_SOURCES "")
 # (install(TARGETS) puts that run-time path in place of the build tree's).
 function(vorhel_platform_executable name)
   set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  vorhel_own_cxx_runtime(${name})
   add_dependencies(${name} ${VORHEL_KEEPER_NAME})
   if(name STREQUAL "vorhel-colour-picker")
     install(TARGETS ${name} RUNTIME DESTINATION ${VORHEL_INSTALL_PROGRAM_DIR})

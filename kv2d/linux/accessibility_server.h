@@ -1,6 +1,9 @@
 // Between our engine and its accessibility module (linux/accessibility/),
 // which the engine loads only when the desktop runs an accessibility bus.
-// Both are built together, with the same compiler and C++ library.
+// Both are built together, with the same compiler and C++ library, and each
+// links that library in (cmake/own_runtime.cmake): what crosses here is
+// containers whose code is all in its headers, allocated and freed through
+// the C library's malloc, and no exception.
 #pragma once
 
 #include <cstdint>

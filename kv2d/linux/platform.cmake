@@ -4,6 +4,7 @@
 # of cmake/own_sdl.cmake, or the system's SDL2), so the window ID the program
 # hands over names the same window here.
 target_link_libraries(kv2d_core PUBLIC linux_desktop)
+vorhel_own_cxx_runtime(kv2d)
 
 set_target_properties(kv2d PROPERTIES
   SUFFIX ".so"
@@ -55,6 +56,7 @@ add_library(kv2d_accessibility MODULE ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessib
 target_link_libraries(kv2d_accessibility PRIVATE kv2d_accessibility_parts)
 # Its one export: the entry the engine looks up.
 vorhel_export_only(kv2d_accessibility NAMES kv2d_accessibility_start)
+vorhel_own_cxx_runtime(kv2d_accessibility)
 set_target_properties(kv2d_accessibility PROPERTIES
   OUTPUT_NAME ${KV2D_ACCESSIBILITY_NAME}
   PREFIX ""
