@@ -1,18 +1,21 @@
 #!/usr/bin/env python3
-"""The functions of our SDL library (libvorhel-sdl.so.0: SDL2, SDL2_ttf and
-FreeType) that a session of the picker runs, as `bench/run` measures it: a
-later start to the first frame, the mouse sweep across the window, the end.
+"""The functions of the picker's own Linux binaries (the program, our engine
+and our SDL library, libvorhel-sdl.so.0 with SDL2, SDL2_ttf and FreeType)
+that a session of the picker runs, as `bench/run` measures it: a later start
+to the first frame, the mouse sweep across the window, the end.
 
-    bench/hot_functions.py --build build/bench-release > cmake/vorhel_sdl_hot_functions.txt
+    bench/hot_functions.py --build build/bench-release > cmake/hot_functions.txt
 
-The library's link (cmake/own_sdl.cmake) lays these functions out together
-at the start of its code. The kernel maps a library's pages 64 KiB around
-each page a program touches, so a few hundred functions spread over a
-megabyte of code made nearly all of it resident; laid out together they
-take a tenth of it. A name missing from the list (code changed since the
-list was made) only costs memory, never correctness: the layout is the
-linker's, the list only orders it. Run this again when SDL, FreeType or the
-way the picker uses them changes, and compare `bench/run`'s memory figure.
+Their links (vorhel_hot_layout in cmake/own_runtime.cmake) lay these
+functions out together ahead of the rest of their code. The kernel maps a
+binary's file pages 64 KiB around each page a program touches, so a few
+hundred functions spread over a megabyte of code made nearly all of it
+resident; laid out together they take a fraction of it. The names are the
+symbols' own (mangled for C++), as the sections of -ffunction-sections are
+named. A name missing from the list (code changed since the list was made)
+only costs memory, never correctness: the layout is the linker's, the list
+only orders it. Run this again when the code the picker runs changes much,
+and compare `bench/run`'s memory figure.
 """
 
 import argparse
@@ -26,20 +29,31 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bench  # noqa: E402
 
-LIBRARY = "libvorhel-sdl.so"
+# The binaries laid out, in the build tree.
+BINARIES = ("vorhel-sdl/libvorhel-sdl.so.0", "bin/Kelvaran 2D NOC.so", "bin/vorhel-colour-picker")
 
 
-def functions_of(callgrind_out, library):
-    """Names of the functions with cost in the library, from callgrind_annotate."""
+def library_functions(path):
+    """The names of the functions a binary defines (its symbol table)."""
+    result = subprocess.run(["nm", "--defined-only", path], capture_output=True, text=True, check=True)
+    return {fields[2] for fields in (line.split() for line in result.stdout.splitlines())
+            if len(fields) == 3 and fields[1] in "tT"}
+
+
+def functions_run(callgrind_out):
+    """Names of the functions with cost in a callgrind profile. By name, not
+    by the object callgrind gives: it names as "???" the object of code
+    outside a library's .text section, where the library's own layout puts
+    these functions once the list is in use."""
     result = subprocess.run(["callgrind_annotate", "--threshold=100", "--inclusive=no", callgrind_out],
                             capture_output=True, text=True, check=True)
     names = set()
     for line in result.stdout.splitlines():
         # "file:function [object]"; a recursive call's function is "function'N".
         match = re.match(r"\s*[\d,]+ \([^)]*\)\s+(?:.*:)?([A-Za-z_][\w.]*)(?:'\d+)? \[(.*)\]$", line)
-        if match and library in os.path.basename(match.group(2)):
+        if match:
             names.add(match.group(1))
-    return sorted(names)
+    return names
 
 
 def main():
@@ -58,7 +72,8 @@ def main():
             # warm-up runs under it too.
             for counted in (False, True):
                 callgrind = os.path.join(out, "callgrind.out" if counted else "warm-up.out")
-                command = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={callgrind}", picker]
+                command = ["valgrind", "--tool=callgrind", "--demangle=no", f"--callgrind-out-file={callgrind}",
+                           picker]
                 session.xprobe("move", *bench.PARK)
                 result = subprocess.run(
                     [session.probe, "launch", *map(str, bench.PICKER_PIXEL), bench.PICKER_COLOUR, "120000",
@@ -83,12 +98,14 @@ def main():
             session.close()
         # The dump (start and sweep) and what was written at the end.
         dumps = [path for path in os.listdir(out) if path.startswith("callgrind.out")]
-        names = sorted(set().union(*(functions_of(os.path.join(out, path), LIBRARY) for path in dumps)))
+        run = set().union(*(functions_run(os.path.join(out, path)) for path in dumps))
+    defined = set().union(*(library_functions(os.path.join(build, binary)) for binary in BINARIES))
+    names = sorted(run & defined)
     if not names:
-        raise bench.BenchError(f"callgrind saw no function of {LIBRARY}")
-    print(f"# The functions of {LIBRARY} that the picker runs in bench/run's session,")
-    print("# laid out together by its link (cmake/own_sdl.cmake). Made by")
-    print("# bench/hot_functions.py; see there.")
+        raise bench.BenchError("callgrind saw none of the binaries' functions")
+    print("# The functions of the program, the engine and libvorhel-sdl.so.0 that the")
+    print("# picker runs in the benchmark's session, laid out together by their links")
+    print("# (vorhel_hot_layout). Made by bench/hot_functions.py; see there.")
     print("\n".join(names))
 
 

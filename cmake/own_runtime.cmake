@@ -27,6 +27,8 @@
 if(WIN32 OR VORHEL_SANITIZE)
   function(vorhel_own_cxx_runtime target)
   endfunction()
+  function(vorhel_hot_layout target)
+  endfunction()
   return()
 endif()
 
@@ -34,4 +36,25 @@ add_compile_options(-ffunction-sections -fdata-sections)
 
 function(vorhel_own_cxx_runtime target)
   target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections -Wl,--as-needed)
+endfunction()
+
+# vorhel_hot_layout(TARGET): the functions that a session of the picker runs
+# (cmake/hot_functions.txt, made by bench/hot_functions.py) laid out together
+# ahead of the rest of the target's code. The kernel maps a binary's file
+# pages 64 KiB around each page touched, so a few hundred functions spread
+# over its code made nearly all of it resident: our SDL library's 900 KiB
+# nearly whole. A name the list has that the target lacks is no error; a
+# function it lacks is laid out with the rest.
+set(vorhel_hot_list "${CMAKE_CURRENT_LIST_DIR}/hot_functions.txt")
+set(vorhel_hot_layout "${CMAKE_BINARY_DIR}/hot-layout.ld")
+file(STRINGS "${vorhel_hot_list}" vorhel_hot REGEX "^[A-Za-z_][A-Za-z0-9_.]*$")
+list(TRANSFORM vorhel_hot REPLACE "^(.+)$" "    *(.text.\\1)")
+list(JOIN vorhel_hot "\n" vorhel_hot)
+file(CONFIGURE OUTPUT "${vorhel_hot_layout}"
+  CONTENT "SECTIONS\n{\n  .text.in_session :\n  {\n${vorhel_hot}\n  }\n}\nINSERT BEFORE .text;\n")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${vorhel_hot_list}")
+
+function(vorhel_hot_layout target)
+  target_link_options(${target} PRIVATE "-Wl,-T,${vorhel_hot_layout}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${vorhel_hot_layout}")
 endfunction()

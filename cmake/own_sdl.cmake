@@ -254,27 +254,16 @@ target_link_libraries(vorhel_sdl PRIVATE
 # are compiled with them.
 target_link_options(vorhel_sdl PRIVATE -Wl,--gc-sections -Wl,-Bsymbolic -Wl,--no-undefined
   "-Wl,--version-script=${vorhel_sdl_exports}" ${VORHEL_HARDENING_LINK_FLAGS})
-# The functions a session of the picker runs (cmake/vorhel_sdl_hot_functions.txt,
-# made by bench/hot_functions.py) laid out together ahead of the rest of the
-# library's code: the kernel maps a library's file pages 64 KiB around each
-# page touched, so those few hundred functions, spread over 900 KiB of code,
-# made nearly all of it resident. A function the list names that the
-# library lacks is no error; one it lacks is laid out with the rest. And the
-# relative relocations (FreeType's and SDL's tables of functions) packed, so
-# that the dynamic loader reads a few hundred bytes of them, not 160 KiB.
-set(vorhel_sdl_hot_list "${CMAKE_CURRENT_LIST_DIR}/vorhel_sdl_hot_functions.txt")
-set(vorhel_sdl_layout "${CMAKE_BINARY_DIR}/vorhel-sdl-layout.ld")
-file(STRINGS "${vorhel_sdl_hot_list}" vorhel_sdl_hot REGEX "^[A-Za-z_][A-Za-z0-9_.]*$")
-list(TRANSFORM vorhel_sdl_hot REPLACE "^(.+)$" "    *(.text.\\1)")
-list(JOIN vorhel_sdl_hot "\n" vorhel_sdl_hot)
-file(CONFIGURE OUTPUT "${vorhel_sdl_layout}"
-  CONTENT "SECTIONS\n{\n  .text.in_session :\n  {\n${vorhel_sdl_hot}\n  }\n}\nINSERT BEFORE .text;\n")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${vorhel_sdl_hot_list}")
-target_link_options(vorhel_sdl PRIVATE "-Wl,-T,${vorhel_sdl_layout}" -Wl,-z,pack-relative-relocs)
+# The functions a session of the picker runs laid out together
+# (vorhel_hot_layout, cmake/own_runtime.cmake); and the relative relocations
+# (FreeType's and SDL's tables of functions) packed, so that the dynamic
+# loader reads a few hundred bytes of them, not 160 KiB.
+vorhel_hot_layout(vorhel_sdl)
+target_link_options(vorhel_sdl PRIVATE -Wl,-z,pack-relative-relocs)
 set_target_properties(vorhel_sdl PROPERTIES
   OUTPUT_NAME vorhel-sdl
   SOVERSION 0
-  LINK_DEPENDS "${vorhel_sdl_exports};${vorhel_sdl_layout}"
+  LINK_DEPENDS "${vorhel_sdl_exports}"
   # In the build tree in a directory of its own, not in the program
   # directory: programs find it through a run-time path naming its
   # directory, and the program also looks for its engine by bare name

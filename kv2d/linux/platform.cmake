@@ -5,6 +5,7 @@
 # hands over names the same window here.
 target_link_libraries(kv2d_core PUBLIC linux_desktop)
 vorhel_own_cxx_runtime(kv2d)
+vorhel_hot_layout(kv2d)
 
 set_target_properties(kv2d PROPERTIES
   SUFFIX ".so"
