@@ -40,21 +40,43 @@ endfunction()
 
 # vorhel_hot_layout(TARGET): the functions that a session of the picker runs
 # (cmake/hot_functions.txt, made by bench/hot_functions.py) laid out together
-# ahead of the rest of the target's code. The kernel maps a binary's file
-# pages 64 KiB around each page touched, so a few hundred functions spread
-# over its code made nearly all of it resident: our SDL library's 900 KiB
-# nearly whole. A name the list has that the target lacks is no error; a
-# function it lacks is laid out with the rest.
+# at the start of the target's code, in its optimised builds. The kernel maps
+# a binary's file pages 64 KiB around each page touched, so a few hundred
+# functions spread over its code made nearly all of it resident: our SDL
+# library's 900 KiB nearly whole. A name the list has that the target lacks
+# is no error; a function it lacks is laid out with the rest.
+#
+# The layout is the linker's own script for the kind of binary (a shared
+# object or a position-independent executable, with the optimised builds'
+# link options), as it prints it, with the list's sections put first in
+# .text: the code stays in the one .text section that tools such as valgrind
+# take for the binary's code.
 set(vorhel_hot_list "${CMAKE_CURRENT_LIST_DIR}/hot_functions.txt")
-set(vorhel_hot_layout "${CMAKE_BINARY_DIR}/hot-layout.ld")
 file(STRINGS "${vorhel_hot_list}" vorhel_hot REGEX "^[A-Za-z_][A-Za-z0-9_.]*$")
 list(TRANSFORM vorhel_hot REPLACE "^(.+)$" "    *(.text.\\1)")
 list(JOIN vorhel_hot "\n" vorhel_hot)
-file(CONFIGURE OUTPUT "${vorhel_hot_layout}"
-  CONTENT "SECTIONS\n{\n  .text.in_session :\n  {\n${vorhel_hot}\n  }\n}\nINSERT BEFORE .text;\n")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${vorhel_hot_list}")
+file(WRITE "${CMAKE_BINARY_DIR}/hot-layout/empty.c" "")
+foreach(vorhel_hot_kind IN ITEMS shared pie)
+  execute_process(COMMAND ${CMAKE_C_COMPILER} -${vorhel_hot_kind} ${VORHEL_HARDENING_LINK_FLAGS} -Wl,--verbose
+                          -o "${CMAKE_BINARY_DIR}/hot-layout/empty-${vorhel_hot_kind}" empty.c
+    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/hot-layout" OUTPUT_VARIABLE vorhel_hot_out ERROR_QUIET)
+  string(REGEX MATCH "\n=+\n(.*)\n=+\n" vorhel_hot_script "${vorhel_hot_out}")
+  set(vorhel_hot_script "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE "(\n  \.text +:\n  {\n)" "\\1${vorhel_hot}\n" vorhel_hot_laid "${vorhel_hot_script}")
+  if(vorhel_hot_script STREQUAL "" OR vorhel_hot_laid STREQUAL vorhel_hot_script)
+    message(FATAL_ERROR "The linker printed no script with a .text section to lay the hot functions out in")
+  endif()
+  file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/hot-layout/${vorhel_hot_kind}.ld" CONTENT "${vorhel_hot_laid}\n")
+endforeach()
 
 function(vorhel_hot_layout target)
-  target_link_options(${target} PRIVATE "-Wl,-T,${vorhel_hot_layout}")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${vorhel_hot_layout}")
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set(script "${CMAKE_BINARY_DIR}/hot-layout/pie.ld")
+  else()
+    set(script "${CMAKE_BINARY_DIR}/hot-layout/shared.ld")
+  endif()
+  target_link_options(${target} PRIVATE "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wl,-T,${script}>")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${script}")
 endfunction()
