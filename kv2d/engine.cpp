@@ -110,8 +110,12 @@ bool Engine::Create(const CreateOptions &options) {
   // Black to start from, drawn while fontconfig starts (the memory's first
   // touch costs more than the drawing). It is not presented: the first
   // frame, presented whole, follows within milliseconds, and presenting the
-  // black picture before it delayed it by about 10 ms.
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  // black picture before it delayed it by about 10 ms. Without fontconfig
+  // to wait for (a remembered font), the first frame's own drawing of the
+  // whole window is all there is to it.
+  if (font_system.Busy()) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  }
   if ((SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) != 0) {
     SDL_ShowWindow(window);
     log_.Write("window: shown");

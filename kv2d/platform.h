@@ -51,6 +51,9 @@ public:
   FontSystemStart &operator=(const FontSystemStart &) = delete;
   ~FontSystemStart();
   bool Succeeded();
+  // True while the start goes on beside the caller (then other work can
+  // overlap it); false when there is nothing to wait for.
+  bool Busy() const { return state_ != nullptr; }
 
 private:
   struct State;
