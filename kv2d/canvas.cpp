@@ -52,12 +52,12 @@ struct Pixels {
            static_cast<uint32_t>(b) << format->Bshift | format->Amask;
   }
   // Source-over with an opaque destination: d + (s - d) * a / 255, rounded.
+  static int Mix(int d, int s, int a) { return d + ((s - d) * a + (s >= d ? 127 : -127)) / 255; }
   uint32_t Blend(uint32_t dst, int r, int g, int b, int a) const {
-    auto mix = [a](int d, int s) { return d + ((s - d) * a + (s >= d ? 127 : -127)) / 255; };
     int dr = static_cast<int>((dst & format->Rmask) >> format->Rshift);
     int dg = static_cast<int>((dst & format->Gmask) >> format->Gshift);
     int db = static_cast<int>((dst & format->Bmask) >> format->Bshift);
-    return Encode(mix(dr, r), mix(dg, g), mix(db, b));
+    return Encode(Mix(dr, r, a), Mix(dg, g, a), Mix(db, b, a));
   }
 };
 
@@ -68,6 +68,26 @@ void FillFlat(const Pixels &px, const SDL_Rect &r, int32_t colour) {
   }
   if (c.a == 255) {
     SDL_FillRect(px.surface, &r, px.Encode(c.r, c.g, c.b));
+    return;
+  }
+  // One colour over a larger area: each channel's result is looked up by
+  // the channel's old value, worked out once for all 256 of them.
+  if (static_cast<int64_t>(r.w) * r.h > 3 * 256) {
+    uint8_t red[256], green[256], blue[256];
+    for (int v = 0; v < 256; ++v) {
+      red[v] = static_cast<uint8_t>(Pixels::Mix(v, c.r, c.a));
+      green[v] = static_cast<uint8_t>(Pixels::Mix(v, c.g, c.a));
+      blue[v] = static_cast<uint8_t>(Pixels::Mix(v, c.b, c.a));
+    }
+    const SDL_PixelFormat &f = *px.format;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      uint32_t *row = px.Row(y);
+      for (int x = r.x; x < r.x + r.w; ++x) {
+        uint32_t d = row[x];
+        row[x] = px.Encode(red[(d & f.Rmask) >> f.Rshift], green[(d & f.Gmask) >> f.Gshift],
+                           blue[(d & f.Bmask) >> f.Bshift]);
+      }
+    }
     return;
   }
   for (int y = r.y; y < r.y + r.h; ++y) {
@@ -116,6 +136,47 @@ void FillPart(const Pixels &px, const SDL_Rect &part, const Command &c, const SD
   }
 }
 
+// A text image (straight ARGB) tinted with a colour other than white, put
+// onto a surface without alpha as SDL's blit does it, to the same value in
+// every pixel, but passing over the pixels the text leaves clear: most of
+// them. Other formats and a white tint (SDL blends those its own way) are
+// left to SDL: false.
+bool BlendTintedText(SDL_Surface *target, SDL_Surface *image, Rgba colour, int x, int y, const SDL_Rect &limit) {
+  const SDL_PixelFormat &t = *target->format;
+  if (image->format->format != SDL_PIXELFORMAT_ARGB8888 || t.BytesPerPixel != 4 || t.Amask != 0 ||
+      t.Rmask != 0x00FF0000u || t.Gmask != 0x0000FF00u || t.Bmask != 0x000000FFu ||
+      (colour.r == 255 && colour.g == 255 && colour.b == 255)) {
+    return false;
+  }
+  SDL_Rect r = Intersect(SDL_Rect{x, y, image->w, image->h}, limit);
+  const uint32_t tint_r = colour.r, tint_g = colour.g, tint_b = colour.b, tint_a = colour.a;
+  for (int row = r.y; row < r.y + r.h; ++row) {
+    const uint32_t *src = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(image->pixels) +
+                                                             static_cast<ptrdiff_t>(row - y) * image->pitch) + (r.x - x);
+    uint32_t *dst = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(target->pixels) +
+                                                 static_cast<ptrdiff_t>(row) * target->pitch) + r.x;
+    for (int n = 0; n < r.w; ++n) {
+      uint32_t s = src[n];
+      uint32_t a = (s >> 24) * tint_a / 255;
+      if (a == 0) {
+        continue; // leaves the pixel as it is
+      }
+      uint32_t sr = ((s >> 16) & 0xFF) * tint_r / 255, sg = ((s >> 8) & 0xFF) * tint_g / 255,
+               sb = (s & 0xFF) * tint_b / 255;
+      if (a < 255) {
+        sr = sr * a / 255;
+        sg = sg * a / 255;
+        sb = sb * a / 255;
+      }
+      uint32_t d = dst[n];
+      uint32_t dr = sr + (255 - a) * ((d >> 16) & 0xFF) / 255, dg = sg + (255 - a) * ((d >> 8) & 0xFF) / 255,
+               db = sb + (255 - a) * (d & 0xFF) / 255;
+      dst[n] = dr << 16 | dg << 8 | db;
+    }
+  }
+  return true;
+}
+
 void DrawText(SDL_Surface *target, const Command &c, const SDL_Rect &limit) {
   if (!c.text) {
     return;
@@ -125,6 +186,9 @@ void DrawText(SDL_Surface *target, const Command &c, const SDL_Rect &limit) {
     return;
   }
   SDL_Surface *image = c.text->surface();
+  if (BlendTintedText(target, image, colour, c.area.x, c.area.y, limit)) {
+    return;
+  }
   SDL_SetSurfaceColorMod(image, colour.r, colour.g, colour.b);
   SDL_SetSurfaceAlphaMod(image, colour.a);
   SDL_SetClipRect(target, &limit);

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine_fixture.h"
+#include "kv2d/canvas.h"
 
 namespace kv2d_test {
 namespace {
@@ -400,6 +402,85 @@ TEST_F(EngineTest, ATextIsReadOnlyAsFarAsItCanShow) {
   EXPECT_LE(ink.left, 2);
   EXPECT_GE(ink.right, 797);
   munmap(memory, (pages + 1) * page);
+}
+
+// The rasterizer's own ways of blending give, pixel for pixel, what the
+// plainer way gives: a tinted text what SDL's blit gives, and a translucent
+// fill over a large area what it gives over small ones. The ground holds
+// every value of each channel.
+SDL_Surface *Ground(int w, int h) {
+  SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      static_cast<uint32_t *>(s->pixels)[y * (s->pitch / 4) + x] =
+          static_cast<uint32_t>((x * 7 + y) & 255) << 16 | static_cast<uint32_t>((x + y * 5) & 255) << 8 |
+          static_cast<uint32_t>((x * 3 + y * 11) & 255);
+    }
+  }
+  return s;
+}
+
+bool SamePixels(SDL_Surface *a, SDL_Surface *b) {
+  for (int y = 0; y < a->h; ++y) {
+    if (std::memcmp(static_cast<uint8_t *>(a->pixels) + y * a->pitch, static_cast<uint8_t *>(b->pixels) + y * b->pitch,
+                    static_cast<size_t>(a->w) * 4) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(Rasterizer, TintedTextBlendsAsSdlsBlit) {
+  // Every alpha with assorted colours, as a text image is (straight ARGB).
+  SDL_Surface *text = SDL_CreateRGBSurfaceWithFormat(0, 64, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int i = 0; i < 64 * 16; ++i) {
+    uint32_t a = static_cast<uint32_t>(i) & 255, c = static_cast<uint32_t>(i * 37);
+    static_cast<uint32_t *>(text->pixels)[i] = a << 24 | (c & 0xFFFFFF);
+  }
+  kv2d::TextImageRef image = std::make_shared<const kv2d::TextImage>(text);
+  const Rgba tints[] = {{255, 0, 0, 255}, {10, 200, 30, 128}, {0, 0, 0, 1}, {255, 255, 254, 77}, {255, 255, 255, 255},
+                        {255, 255, 255, 90}};
+  for (const Rgba &tint : tints) {
+    for (SDL_Rect limit : {SDL_Rect{0, 0, 100, 40}, SDL_Rect{13, 5, 30, 7}}) {
+      SDL_Surface *ours = Ground(100, 40), *sdls = Ground(100, 40);
+      kv2d::Command c;
+      c.kind = kv2d::Command::Kind::kText;
+      c.area = SDL_Rect{7, 3, 64, 16};
+      c.clip = SDL_Rect{0, 0, 100, 40};
+      c.colours[0] = PackArgb(tint.a, tint.r, tint.g, tint.b);
+      c.text = image;
+      kv2d::DrawCommand(ours, c, limit);
+      SDL_SetSurfaceBlendMode(text, SDL_BLENDMODE_BLEND);
+      SDL_SetSurfaceColorMod(text, tint.r, tint.g, tint.b);
+      SDL_SetSurfaceAlphaMod(text, tint.a);
+      SDL_SetClipRect(sdls, &limit);
+      SDL_Rect place = c.area;
+      SDL_BlitSurface(text, nullptr, sdls, &place);
+      EXPECT_TRUE(SamePixels(ours, sdls)) << "tint " << int{tint.r} << "," << int{tint.g} << "," << int{tint.b}
+                                          << " alpha " << int{tint.a} << ", limit width " << limit.w;
+      SDL_FreeSurface(ours);
+      SDL_FreeSurface(sdls);
+    }
+  }
+}
+
+TEST(Rasterizer, ATranslucentFillIsTheSameOverAnyArea) {
+  for (int32_t colour : {PackArgb(128, 255, 255, 255), PackArgb(1, 0, 0, 0), PackArgb(254, 12, 200, 99)}) {
+    SDL_Surface *whole = Ground(256, 64), *pieces = Ground(256, 64);
+    kv2d::Command c;
+    c.kind = kv2d::Command::Kind::kFill;
+    c.clip = SDL_Rect{0, 0, 256, 64};
+    std::fill(std::begin(c.colours), std::end(c.colours), colour);
+    c.area = SDL_Rect{0, 0, 256, 64};
+    kv2d::DrawCommand(whole, c, c.clip);
+    for (int y = 0; y < 64; y += 2) {
+      c.area = SDL_Rect{0, y, 256, 2}; // 512 pixels each
+      kv2d::DrawCommand(pieces, c, c.clip);
+    }
+    EXPECT_TRUE(SamePixels(whole, pieces)) << std::hex << colour;
+    SDL_FreeSurface(whole);
+    SDL_FreeSurface(pieces);
+  }
 }
 
 TEST(TextCache, StaysBoundedAndKeepsImagesInUse) {
