@@ -2,7 +2,7 @@
 // ground, edges smoothed by coverage.
 #include "app/icon_pixels.h"
 
-#include <math.h>
+#include "app/plain_maths.h"
 
 namespace {
 
@@ -24,35 +24,38 @@ float Coverage(float x, float y, float left, float top) {
   float half = kSquare / 2.0f;
   float dx = fabsf(x - (left + half)) - (half - kRadius);
   float dy = fabsf(y - (top + half)) - (half - kRadius);
-  float outside = hypotf(fmaxf(dx, 0.0f), fmaxf(dy, 0.0f)) + fminf(fmaxf(dx, dy), 0.0f) - kRadius;
-  return fminf(fmaxf(0.5f - outside, 0.0f), 1.0f);
+  float outside = Hypot(MaxOf(dx, 0.0f), MaxOf(dy, 0.0f)) + MinOf(MaxOf(dx, dy), 0.0f) - kRadius;
+  return Clamp01(0.5f - outside);
 }
 
 } // namespace
 
 void DrawProgramIcon(uint32_t *pixels) {
-  for (int y = 0; y < kIconSize; ++y) {
-    for (int x = 0; x < kIconSize; ++x) {
-      uint32_t pixel = 0; // transparent
-      for (int i = 0; i < 9; ++i) {
-        float left = static_cast<float>(kMargin + (i % 3) * (kSquare + kGap));
-        float top = static_cast<float>(kMargin + (i / 3) * (kSquare + kGap));
-        // A pixel whose centre is more than half a pixel beyond the square's
-        // bounds has no coverage: most pixels are skipped here, before the
-        // distance.
-        float half = kSquare / 2.0f;
-        if (fabsf(static_cast<float>(x) + 0.5f - (left + half)) > half + 0.5f ||
-            fabsf(static_cast<float>(y) + 0.5f - (top + half)) > half + 0.5f) {
-          continue;
-        }
-        float cover = Coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, left, top);
-        if (cover > 0) {
-          uint32_t alpha = static_cast<uint32_t>(lroundf(cover * 255.0f));
-          pixel = alpha << 24 | kSwatchColours[i];
-          break; // swatches never overlap
+  // The swatches share one shape: how much of each pixel it covers is worked
+  // out once, over the square and the pixel around it (beyond that nothing
+  // is covered), and each swatch's colour is then given that coverage.
+  constexpr int kPatch = kSquare + 2;
+  uint32_t alpha[kPatch][kPatch];
+  bool covered[kPatch][kPatch];
+  for (int y = 0; y < kPatch; ++y) {
+    for (int x = 0; x < kPatch; ++x) {
+      float cover = Coverage(static_cast<float>(x - 1) + 0.5f, static_cast<float>(y - 1) + 0.5f, 0.0f, 0.0f);
+      covered[y][x] = cover > 0;
+      alpha[y][x] = covered[y][x] ? Rounded(cover * 255.0f) : 0;
+    }
+  }
+  for (int i = 0; i < kIconSize * kIconSize; ++i) {
+    pixels[i] = 0; // transparent
+  }
+  for (int i = 0; i < 9; ++i) {
+    int left = kMargin + (i % 3) * (kSquare + kGap) - 1;
+    int top = kMargin + (i / 3) * (kSquare + kGap) - 1;
+    for (int y = 0; y < kPatch; ++y) {
+      for (int x = 0; x < kPatch; ++x) {
+        if (covered[y][x]) {
+          pixels[(top + y) * kIconSize + left + x] = alpha[y][x] << 24 | kSwatchColours[i];
         }
       }
-      pixels[y * kIconSize + x] = pixel;
     }
   }
 }

@@ -38,6 +38,14 @@ function(vorhel_own_cxx_runtime target)
   target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections -Wl,--as-needed)
 endfunction()
 
+# The C library named after every link's own libraries: the compiler driver
+# puts the maths library (for the C++ runtime) ahead of it, and a function
+# both have that a library of ours calls (ldexp, in our SDL) then made the
+# program, the engine and its accessibility module load the maths library,
+# though none of them calls it. (Given to the linker directly: the driver
+# drops a -lc of the caller's.)
+string(APPEND CMAKE_CXX_STANDARD_LIBRARIES " -Wl,-lc")
+
 # vorhel_hot_layout(TARGET): the functions that a session of the picker runs
 # (cmake/hot_functions.txt, made by bench/hot_functions.py) laid out together
 # at the start of the target's code, in its optimised builds. The kernel maps

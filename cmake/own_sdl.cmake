@@ -97,8 +97,16 @@ else()
     -DSDL_WAYLAND=OFF -DSDL_KMSDRM=OFF -DSDL_DIRECTFB=OFF
     -DSDL_DBUS=OFF -DSDL_IBUS=OFF -DSDL_LIBUDEV=OFF -DSDL_PIPEWIRE=OFF -DSDL_LIBSAMPLERATE=OFF
     -DSDL_X11=ON -DSDL_X11_SHARED=OFF -DSDL_X11_XINPUT=OFF -DSDL_X11_XFIXES=OFF -DSDL_X11_XSCRNSAVER=OFF
-    -DSDL_X11_XCURSOR=OFF)
+    -DSDL_X11_XCURSOR=OFF -DHAVE_LIBM=OFF -DHAVE_SCALBN=OFF -DHAVE_SCALBNF=OFF)
   list(APPEND vorhel_sdl_ttf_options -DBUILD_SHARED_LIBS=OFF)
+  # HAVE_LIBM=OFF: SDL's own mathematics (its src/libm) in place of the
+  # system's maths library, which was loaded at every start (0.4 MiB of the
+  # picker's resident memory) for functions the picker never calls; nothing
+  # else the picker loads needs it. (scalbn and scalbnf, which the C library
+  # has too, are SDL's own as well: taken from the C library, they made every
+  # library linked with this one load the maths library, which the linker
+  # finds first.)
+  #
   # Debian's hardening flags (cmake/hardening.cmake), as Debian builds its
   # own copies. Optimised for size: most of the library's pages are resident
   # however little of them runs (the kernel maps file pages 64 KiB around

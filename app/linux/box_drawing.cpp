@@ -1,7 +1,6 @@
 #include "app/linux/box_drawing.h"
 
-#include <math.h>
-
+#include "app/plain_maths.h"
 #include "app/window_system.h"
 
 namespace {
@@ -154,14 +153,12 @@ void Blend(SDL_Surface *surface, SDL_Surface *picture, int x, int y) {
   SDL_FreeSurface(picture);
 }
 
-float Clamp01(float v) { return fminf(fmaxf(v, 0.0f), 1.0f); }
-
 // Distance from (x, y) to the segment from (ax, ay) to (bx, by).
 float SegmentDistance(float x, float y, float ax, float ay, float bx, float by) {
   float dx = bx - ax;
   float dy = by - ay;
   float t = Clamp01(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy));
-  return hypotf(x - (ax + t * dx), y - (ay + t * dy));
+  return Hypot(x - (ax + t * dx), y - (ay + t * dy));
 }
 
 // The icon of a box kind: a disc with a white sign, smoothed edges, on a
@@ -179,22 +176,22 @@ SDL_Surface *DrawIcon(uint32_t kind, int side) {
     for (int px = 0; px < side; ++px) {
       float x = (static_cast<float>(px) + 0.5f) / unit;
       float y = (static_cast<float>(py) + 0.5f) / unit;
-      float disc_cover = Clamp01((15.5f - hypotf(x - 16, y - 16)) * unit + 0.5f);
+      float disc_cover = Clamp01((15.5f - Hypot(x - 16, y - 16)) * unit + 0.5f);
       float sign = 0;
       if (error) {
-        float arm = fminf(SegmentDistance(x, y, 10.5f, 10.5f, 21.5f, 21.5f),
+        float arm = MinOf(SegmentDistance(x, y, 10.5f, 10.5f, 21.5f, 21.5f),
                           SegmentDistance(x, y, 21.5f, 10.5f, 10.5f, 21.5f));
         sign = (1.75f - arm) * unit + 0.5f;
       } else {
-        float dot = hypotf(x - 16, y - 9.5f) - 2.25f;
+        float dot = Hypot(x - 16, y - 9.5f) - 2.25f;
         float stem = SegmentDistance(x, y, 16, 14.5f, 16, 23.5f) - 1.9f;
-        sign = -fminf(dot, stem) * unit + 0.5f;
+        sign = -MinOf(dot, stem) * unit + 0.5f;
       }
       float white = Clamp01(sign);
       auto mix = [white](uint8_t base) {
-        return static_cast<uint32_t>(lroundf(base + (255 - base) * white));
+        return Rounded(base + (255 - base) * white);
       };
-      uint32_t alpha = static_cast<uint32_t>(lroundf(disc_cover * 255));
+      uint32_t alpha = Rounded(disc_cover * 255);
       pixels[py * (picture->pitch / 4) + px] = alpha << 24 | mix(disc.r) << 16 | mix(disc.g) << 8 | mix(disc.b);
     }
   }
