@@ -1,7 +1,6 @@
 #include "linux_desktop/gbk_text.h"
 
-#include <errno.h>
-#include <iconv.h>
+#include <stdint.h>
 
 namespace linux_desktop {
 
@@ -9,38 +8,65 @@ namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
 
+// GBK's characters, made at build time from the C library's own GBK
+// converter (make_gbk_table.cpp), so that nothing is loaded for them when the
+// picker runs: first the bytes 0x80 to 0xFF alone, then the pairs by lead
+// byte (0x81 to 0xFE) and trail byte (0x40 to 0xFE). Each entry is the code
+// point, or 0 for bytes that make no character.
+constexpr int kFirstLead = 0x81, kLastLead = 0xFE, kFirstTrail = 0x40, kLastTrail = 0xFE;
+struct GbkTable {
+  uint16_t one_byte[0x80];
+  uint16_t two_byte[kLastLead - kFirstLead + 1][kLastTrail - kFirstTrail + 1];
+};
+const GbkTable kGbk = {
+#include "gbk_table.inc"
+};
+
+void AppendUtf8(std::string &utf8, uint32_t code) {
+  if (code < 0x80) {
+    utf8 += static_cast<char>(code);
+  } else if (code < 0x800) {
+    utf8 += static_cast<char>(0xC0 | code >> 6);
+    utf8 += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    utf8 += static_cast<char>(0xE0 | code >> 12);
+    utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    utf8 += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
 } // namespace
 
 std::string GbkToUtf8(std::string_view gbk) {
   std::string utf8;
-  iconv_t converter = iconv_open("UTF-8", "GBK");
-  if (converter == reinterpret_cast<iconv_t>(-1)) {
-    // No converter at all: keep the ASCII bytes, mark the rest.
-    for (char c : gbk) {
-      utf8 += static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : std::string(kReplacement);
-    }
-    return utf8;
-  }
-
-  char *in = const_cast<char *>(gbk.data());
-  size_t in_left = gbk.size();
-  char buffer[256];
-  while (in_left > 0) {
-    char *out = buffer;
-    size_t out_left = sizeof buffer;
-    size_t result = iconv(converter, &in, &in_left, &out, &out_left);
-    utf8.append(buffer, static_cast<size_t>(out - buffer));
-    if (result != static_cast<size_t>(-1) || errno == E2BIG) {
+  utf8.reserve(gbk.size() + gbk.size() / 2);
+  for (size_t i = 0; i < gbk.size();) {
+    unsigned lead = static_cast<unsigned char>(gbk[i]);
+    if (lead < 0x80) {
+      utf8 += static_cast<char>(lead);
+      ++i;
       continue;
     }
-    // EILSEQ: a byte that starts no GBK character here. EINVAL: a lead byte
-    // cut off by the end of the text. Either way, one byte is replaced.
+    if (lead >= kFirstLead && lead <= kLastLead && i + 1 < gbk.size()) {
+      unsigned trail = static_cast<unsigned char>(gbk[i + 1]);
+      uint16_t code = trail >= kFirstTrail && trail <= kLastTrail ? kGbk.two_byte[lead - kFirstLead][trail - kFirstTrail] : 0;
+      if (code != 0) {
+        AppendUtf8(utf8, code);
+        i += 2;
+        continue;
+      }
+    }
+    if (uint16_t code = kGbk.one_byte[lead - 0x80]; code != 0) {
+      AppendUtf8(utf8, code);
+      ++i;
+      continue;
+    }
+    // A byte that starts no GBK character here, or a lead byte cut off by
+    // the end of the text: that one byte is replaced, and the next is read
+    // afresh.
     utf8 += kReplacement;
-    ++in;
-    --in_left;
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    ++i;
   }
-  iconv_close(converter);
   return utf8;
 }
 

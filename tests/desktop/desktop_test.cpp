@@ -1,7 +1,9 @@
 // The shared desktop library: GBK to UTF-8, the desktop's scale, the CJK font.
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
+#include <errno.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <unistd.h>
 
 #include <string>
@@ -44,6 +46,61 @@ TEST(GbkToUtf8, KeepsGoingPastManyBadBytesInALongText) {
     expected += "颜\uFFFD";
   }
   EXPECT_EQ(linux_desktop::GbkToUtf8(gbk), expected);
+}
+
+// The C library's own GBK converter, as the picker once used it: the
+// reference the table-driven conversion is held to.
+std::string ReferenceGbkToUtf8(std::string_view gbk) {
+  std::string utf8;
+  iconv_t converter = iconv_open("UTF-8", "GBK");
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    ADD_FAILURE() << "no GBK converter";
+    return utf8;
+  }
+  char *in = const_cast<char *>(gbk.data());
+  size_t in_left = gbk.size();
+  char buffer[256];
+  while (in_left > 0) {
+    char *out = buffer;
+    size_t out_left = sizeof buffer;
+    size_t result = iconv(converter, &in, &in_left, &out, &out_left);
+    utf8.append(buffer, static_cast<size_t>(out - buffer));
+    if (result != static_cast<size_t>(-1) || errno == E2BIG) {
+      continue;
+    }
+    utf8 += "\xEF\xBF\xBD";
+    ++in;
+    --in_left;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  }
+  iconv_close(converter);
+  return utf8;
+}
+
+TEST(GbkToUtf8, AgreesWithTheCLibrarysConverter) {
+  // Every byte alone, every pair of bytes, and pairs between ASCII.
+  for (int a = 0; a < 256; ++a) {
+    std::string one(1, static_cast<char>(a));
+    ASSERT_EQ(linux_desktop::GbkToUtf8(one), ReferenceGbkToUtf8(one)) << a;
+    std::string pairs;
+    for (int b = 0; b < 256; ++b) {
+      pairs += static_cast<char>(a);
+      pairs += static_cast<char>(b);
+      pairs += 'x';
+    }
+    ASSERT_EQ(linux_desktop::GbkToUtf8(pairs), ReferenceGbkToUtf8(pairs)) << "lead " << a;
+  }
+  // Runs of random bytes, mostly from the upper half.
+  uint32_t seed = 12345;
+  for (int n = 0; n < 2000; ++n) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      int byte = static_cast<int>(seed >> 16 & 0xFF);
+      text += static_cast<char>(byte % 5 == 0 ? byte & 0x7F : byte | 0x80);
+    }
+    ASSERT_EQ(linux_desktop::GbkToUtf8(text), ReferenceGbkToUtf8(text)) << testing::PrintToString(text);
+  }
 }
 
 TEST(DesktopScale, ComesFromXftDpi) {
