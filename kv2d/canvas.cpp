@@ -72,20 +72,23 @@ void FillFlat(const Pixels &px, const SDL_Rect &r, int32_t colour) {
   }
   // One colour over a larger area: each channel's result is looked up by
   // the channel's old value, worked out once for all 256 of them.
+  // The looked-up values are in place already, and the format's shifts are
+  // held here, not read again for each pixel.
   if (static_cast<int64_t>(r.w) * r.h > 3 * 256) {
-    uint8_t red[256], green[256], blue[256];
-    for (int v = 0; v < 256; ++v) {
-      red[v] = static_cast<uint8_t>(Pixels::Mix(v, c.r, c.a));
-      green[v] = static_cast<uint8_t>(Pixels::Mix(v, c.g, c.a));
-      blue[v] = static_cast<uint8_t>(Pixels::Mix(v, c.b, c.a));
-    }
     const SDL_PixelFormat &f = *px.format;
+    const int rs = f.Rshift, gs = f.Gshift, bs = f.Bshift;
+    const uint32_t alpha = f.Amask;
+    uint32_t red[256], green[256], blue[256];
+    for (int v = 0; v < 256; ++v) {
+      red[v] = static_cast<uint32_t>(Pixels::Mix(v, c.r, c.a)) << rs;
+      green[v] = static_cast<uint32_t>(Pixels::Mix(v, c.g, c.a)) << gs;
+      blue[v] = static_cast<uint32_t>(Pixels::Mix(v, c.b, c.a)) << bs;
+    }
     for (int y = r.y; y < r.y + r.h; ++y) {
       uint32_t *row = px.Row(y);
       for (int x = r.x; x < r.x + r.w; ++x) {
         uint32_t d = row[x];
-        row[x] = px.Encode(red[(d & f.Rmask) >> f.Rshift], green[(d & f.Gmask) >> f.Gshift],
-                           blue[(d & f.Bmask) >> f.Bshift]);
+        row[x] = red[d >> rs & 0xFF] | green[d >> gs & 0xFF] | blue[d >> bs & 0xFF] | alpha;
       }
     }
     return;
