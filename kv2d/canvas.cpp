@@ -71,9 +71,8 @@ void FillFlat(const Pixels &px, const SDL_Rect &r, int32_t colour) {
     return;
   }
   // One colour over a larger area: each channel's result is looked up by
-  // the channel's old value, worked out once for all 256 of them.
-  // The looked-up values are in place already, and the format's shifts are
-  // held here, not read again for each pixel.
+  // the channel's old value, worked out once for all 256 of them and kept
+  // already shifted into place.
   if (static_cast<int64_t>(r.w) * r.h > 3 * 256) {
     const SDL_PixelFormat &f = *px.format;
     const int rs = f.Rshift, gs = f.Gshift, bs = f.Bshift;
