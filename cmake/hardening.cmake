@@ -2,7 +2,7 @@
 # hardening feature asked for (stack protector, fortified functions, format
 # checks, read-only relocations bound at start), for the optimised Linux
 # builds of the picker's own code and for our SDL2 and SDL2_ttf
-# (cmake/own_sdl.cmake). Only the hardening: the optimisation and debug
+# (cmake/own_sdl_options.cmake). Only the hardening: the optimisation and debug
 # options stay the build type's, and the file-prefix map (which names the
 # directory dpkg-buildflags ran in) is left out.
 #
