@@ -58,25 +58,21 @@ string(APPEND CMAKE_CXX_STANDARD_LIBRARIES " -Wl,-lc")
 # object or a position-independent executable, with the optimised builds'
 # link options), as it prints it, with the list's sections put first in
 # .text: the code stays in the one .text section that tools such as valgrind
-# take for the binary's code.
+# take for the binary's code. When the script cannot be made (a linker that
+# prints it otherwise, or refuses it laid out), the targets are linked with
+# the linker's own layout, and configuring says so in one line.
 set(vorhel_hot_list "${CMAKE_CURRENT_LIST_DIR}/hot_functions.txt")
-file(STRINGS "${vorhel_hot_list}" vorhel_hot REGEX "^[A-Za-z_][A-Za-z0-9_.]*$")
-list(TRANSFORM vorhel_hot REPLACE "^(.+)$" "    *(.text.\\1)")
-list(JOIN vorhel_hot "\n" vorhel_hot)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${vorhel_hot_list}")
-file(WRITE "${CMAKE_BINARY_DIR}/hot-layout/empty.c" "")
-foreach(vorhel_hot_kind IN ITEMS shared pie)
-  execute_process(COMMAND ${CMAKE_C_COMPILER} -${vorhel_hot_kind} ${VORHEL_HARDENING_LINK_FLAGS} -Wl,--verbose
-                          -o "${CMAKE_BINARY_DIR}/hot-layout/empty-${vorhel_hot_kind}" empty.c
-    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/hot-layout" OUTPUT_VARIABLE vorhel_hot_out ERROR_QUIET)
-  string(REGEX MATCH "\n=+\n(.*)\n=+\n" vorhel_hot_script "${vorhel_hot_out}")
-  set(vorhel_hot_script "${CMAKE_MATCH_1}")
-  string(REGEX REPLACE "(\n  \.text +:\n  {\n)" "\\1${vorhel_hot}\n" vorhel_hot_laid "${vorhel_hot_script}")
-  if(vorhel_hot_script STREQUAL "" OR vorhel_hot_laid STREQUAL vorhel_hot_script)
-    message(FATAL_ERROR "The linker printed no script with a .text section to lay the hot functions out in")
-  endif()
-  file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/hot-layout/${vorhel_hot_kind}.ld" CONTENT "${vorhel_hot_laid}\n")
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/hot_layout.cmake)
+vorhel_make_hot_layout("${CMAKE_C_COMPILER}" "${VORHEL_HARDENING_LINK_FLAGS}" "${vorhel_hot_list}"
+  "${CMAKE_BINARY_DIR}/hot-layout" vorhel_hot_missing)
+if(NOT vorhel_hot_missing STREQUAL "")
+  message(STATUS "Linking without the hot functions' layout (a stale or missing layout costs memory, "
+    "never correctness): ${vorhel_hot_missing}")
+  function(vorhel_hot_layout target)
+  endfunction()
+  return()
+endif()
 
 function(vorhel_hot_layout target)
   get_target_property(type ${target} TYPE)
