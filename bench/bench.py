@@ -263,6 +263,8 @@ def frame_cost(session, build):
     os.makedirs(work)
     shutil.copy2(os.path.join(build, "bin", "vorhel-colour-picker"), work)
     shutil.copy2(os.path.join(build, "recorder", "Kelvaran 2D NOC.so"), work)
+    # Our SDL library, which the executable finds beside itself.
+    shutil.copy2(os.path.join(build, "bin", "libvorhel-sdl.so.0"), work)
     # The pointer goes from swatch to swatch, one a pass, over the whole palette.
     script = [f"frames {CALLGRIND_PASSES}"]
     for n in range(1, CALLGRIND_PASSES + 1):

@@ -30,7 +30,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bench  # noqa: E402
 
 # The binaries laid out, in the build tree.
-BINARIES = ("vorhel-sdl/libvorhel-sdl.so.0", "bin/Kelvaran 2D NOC.so", "bin/vorhel-colour-picker")
+BINARIES = ("bin/libvorhel-sdl.so.0", "bin/Kelvaran 2D NOC.so", "bin/vorhel-colour-picker")
 
 
 def library_functions(path):

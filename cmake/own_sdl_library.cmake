@@ -2,8 +2,9 @@
 # and its accessibility module link, from the prefix own_sdl_sources.cmake
 # built: on Windows its static libraries, on Linux the one shared library of
 # ours that holds all three (libvorhel-sdl.so.0); and vorhel_install_sdl.
-# In the build tree, programs find the Linux library where it was built
-# (CMake's run-time path); installed, in their own directory ($ORIGIN).
+# The Linux library is built into the program directory, where the program,
+# the engine and its accessibility module find it through $ORIGIN, in the
+# build tree as installed.
 
 if(WIN32)
   # Cross-compiling, the prefix is searched as one of the compiler's roots
@@ -67,13 +68,7 @@ target_link_options(vorhel_sdl PRIVATE -Wl,-z,pack-relative-relocs)
 set_target_properties(vorhel_sdl PROPERTIES
   OUTPUT_NAME vorhel-sdl
   SOVERSION 0
-  LINK_DEPENDS "${vorhel_sdl_exports}"
-  # In the build tree in a directory of its own, not in the program
-  # directory: programs find it through a run-time path naming its
-  # directory, and the program also looks for its engine by bare name
-  # (after its own directory), which that path would then answer with the
-  # build's engine for a copy of the program elsewhere.
-  LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/vorhel-sdl")
+  LINK_DEPENDS "${vorhel_sdl_exports}")
 foreach(vorhel_sdl_target IN ITEMS SDL2::SDL2 SDL2_ttf::SDL2_ttf)
   set_target_properties(${vorhel_sdl_target} PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES "${vorhel_sdl_prefix}/include;${vorhel_sdl_prefix}/include/SDL2"

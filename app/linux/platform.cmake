@@ -16,10 +16,10 @@ install(TARGETS ${VORHEL_KEEPER_NAME} RUNTIME DESTINATION ${VORHEL_INSTALL_PROGR
 target_compile_definitions(vorhel_program PRIVATE VORHEL_KEEPER_NAME="${VORHEL_KEEPER_NAME}"
                            VORHEL_VERSION="${PROJECT_VERSION}")
 set(VORHEL_PLATFORM_EXE_SOURCES "")
-# Installed, the executable loads SDL2 and SDL2_ttf from its own directory
-# (install(TARGETS) puts that run-time path in place of the build tree's).
+# The executable loads SDL2 and SDL2_ttf from its own directory, in the
+# build tree as installed (see CMAKE_BUILD_RPATH_USE_ORIGIN).
 function(vorhel_platform_executable name)
-  set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
   vorhel_own_cxx_runtime(${name})
   vorhel_hot_layout(${name})
   add_dependencies(${name} ${VORHEL_KEEPER_NAME})

@@ -9,7 +9,8 @@ vorhel_hot_layout(kv2d)
 
 set_target_properties(kv2d PROPERTIES
   SUFFIX ".so"
-  INSTALL_RPATH "$ORIGIN")
+  INSTALL_RPATH "$ORIGIN"
+  BUILD_WITH_INSTALL_RPATH ON)
 
 # Installed into the program directory, beside the executable.
 install(TARGETS kv2d LIBRARY DESTINATION ${VORHEL_INSTALL_PROGRAM_DIR})
@@ -65,6 +66,7 @@ set_target_properties(kv2d_accessibility PROPERTIES
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON
   LIBRARY_OUTPUT_DIRECTORY ${VORHEL_PROGRAM_DIR}
-  INSTALL_RPATH "$ORIGIN")
+  INSTALL_RPATH "$ORIGIN"
+  BUILD_WITH_INSTALL_RPATH ON)
 add_dependencies(kv2d kv2d_accessibility)
 install(TARGETS kv2d_accessibility LIBRARY DESTINATION ${VORHEL_INSTALL_PROGRAM_DIR})

@@ -15,6 +15,9 @@ PROGRAM_DIR = os.path.join(BUILD_DIR, "bin")
 ARTEFACT_DIR = os.path.join(BUILD_DIR, "test-artefacts")
 # The clipboard keeper, which the program finds beside itself.
 KEEPER = "vorhel-clipboard-keeper"
+# Our SDL2, SDL2_ttf and FreeType, beside the executable (absent in a build
+# with the system's SDL).
+SDL_LIBRARY = "libvorhel-sdl.so.0"
 
 
 def base_env(display=None):
@@ -151,12 +154,15 @@ def wait_until(predicate, timeout, interval=0.05):
 
 
 def program_copy(engine_dir, executable="vorhel-colour-picker-test", with_page=True):
-    """A temporary program directory: the executable and the clipboard keeper
-    beside the engine library found in engine_dir (None for no engine at
-    all). Returns its path; the caller removes it with shutil.rmtree."""
+    """A temporary program directory: the executable, the clipboard keeper
+    and our SDL library (which the executable finds beside itself) beside
+    the engine library found in engine_dir (None for no engine at all).
+    Returns its path; the caller removes it with shutil.rmtree."""
     directory = tempfile.mkdtemp(prefix="vorhel-")
     shutil.copy2(os.path.join(PROGRAM_DIR, executable), directory)
     shutil.copy2(os.path.join(PROGRAM_DIR, KEEPER), directory)
+    if os.path.exists(os.path.join(PROGRAM_DIR, SDL_LIBRARY)):
+        shutil.copy2(os.path.join(PROGRAM_DIR, SDL_LIBRARY), directory)
     if with_page:
         shutil.copy2(os.path.join(PROGRAM_DIR, "engine.html"), directory)
     if engine_dir is not None:
