@@ -11,3 +11,5 @@ target_sources(kv2d_core PRIVATE ${KV2D_WINDOWS_ACCESSIBILITY_SOURCES})
 
 set_target_properties(kv2d PROPERTIES
   SUFFIX ".dll")
+vorhel_version_resource(kv2d DESCRIPTION "${VORHEL_ENGINE_NAME}, the 2D engine of the ${VORHEL_PRODUCT_NAME}"
+                        FILE_NAME "${VORHEL_ENGINE_NAME}.dll")
