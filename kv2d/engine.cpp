@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "kv2d/colour.h"
-#include "kv2d/platform.h"
+#include "kv2d/platform_functions.h"
 
 namespace kv2d {
 

@@ -20,7 +20,7 @@
 #include "kv2d/controls.h"
 #include "kv2d/input.h"
 #include "kv2d/log.h"
-#include "kv2d/platform.h"
+#include "kv2d/platform_functions.h"
 #include "kv2d/text.h"
 #include "kv2d/version.h"
 

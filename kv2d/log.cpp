@@ -1,5 +1,5 @@
 #include "kv2d/log.h"
-#include "kv2d/platform.h"
+#include "kv2d/platform_functions.h"
 
 #include <SDL.h>
 

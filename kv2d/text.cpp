@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "kv2d/platform.h"
+#include "kv2d/platform_functions.h"
 
 namespace kv2d {
 

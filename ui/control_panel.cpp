@@ -2,11 +2,13 @@
 
 #include <stdlib.h>
 
+#include "app/control_ids.h"
 #include "app/program_directory.h"
 #include "app/texts.h"
 #include "app/window_system.h"
 #include "app/engine_binding.h"
-#include "export/copy_colour.h"
+#include "contract/contract_values.h"
+#include "copying/copy_colour.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "kv2d/linux/accessibility/bus_address.h"
 #include "kv2d/linux/accessibility_server.h"
-#include "kv2d/platform.h"
+#include "kv2d/platform_functions.h"
 #include "linux_desktop/sdl_x11.h"
 
 namespace kv2d::platform {

@@ -2,7 +2,7 @@
 // for each event that comes in, and each pump costs a handful of system calls.
 // With X, the engine instead sleeps on the X connection itself and pumps once
 // when it wakes; without X (SDL's dummy driver in tests) it uses SDL's wait.
-#include "kv2d/platform.h"
+#include "kv2d/platform_functions.h"
 #include "linux_desktop/sdl_x11.h"
 
 #include <X11/Xlib.h>

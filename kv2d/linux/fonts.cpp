@@ -1,6 +1,6 @@
 // Fonts on Linux: fontconfig finds them (or the choice an earlier run
 // remembered), and font files are read with pread().
-#include "kv2d/platform.h"
+#include "kv2d/platform_functions.h"
 
 #include <unistd.h>
 

@@ -2,7 +2,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "kv2d/platform.h"
+#include "kv2d/platform_functions.h"
 #include "linux_desktop/regular_file.h"
 
 namespace kv2d::platform {

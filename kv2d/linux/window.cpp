@@ -1,6 +1,6 @@
 // The program's window on Linux: an SDL window of the same shared libSDL2,
 // named by its SDL window ID.
-#include "kv2d/platform.h"
+#include "kv2d/platform_functions.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -19,7 +19,7 @@
 // Here: the platform's functions and the answer to WM_GETOBJECT. In
 // accessibility/: the system's calls (system_calls.h), the tree and its ids
 // (service.*), the object clients hold (client_object.*).
-#include "kv2d/platform.h"
+#include "kv2d/platform_functions.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // Sleeping on the thread's message queue: until a message arrives for any of
 // its windows (the program's own, adopted, among them), or assistive
 // technology has asked the engine for something.
-#include "kv2d/platform.h"
+#include "kv2d/platform_functions.h"
 
 #include <windows.h>
 

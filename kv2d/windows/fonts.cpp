@@ -2,7 +2,7 @@
 // with the Chinese (GB2312) character set; DirectWrite, asked about the font
 // the mapper picked, names its file and its face within a collection. The
 // file is read as SDL_ttf asks for it, never copied whole.
-#include "kv2d/platform.h"
+#include "kv2d/platform_functions.h"
 
 #include <windows.h>
 

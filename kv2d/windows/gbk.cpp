@@ -1,4 +1,4 @@
-#include "kv2d/platform.h"
+#include "kv2d/platform_functions.h"
 
 #include <windows.h>
 

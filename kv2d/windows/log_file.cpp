@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include "kv2d/platform.h"
+#include "kv2d/platform_functions.h"
 
 namespace kv2d::platform {
 

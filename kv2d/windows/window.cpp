@@ -1,6 +1,6 @@
 // The program's window on Windows: its HWND, adopted by SDL so that the
 // program's window class, styles and title stay as they are.
-#include "kv2d/platform.h"
+#include "kv2d/platform_functions.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frame/swatch_hit_list.h"
+#include "each_frame/swatch_hit_list.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/conversions.h"
-#include "export/copy_colour.h"
+#include "copying/copy_colour.h"
 
 namespace {
 

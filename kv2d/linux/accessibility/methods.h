@@ -8,7 +8,7 @@
 #include "kv2d/linux/accessibility/dbus_library.h"
 #include "kv2d/linux/accessibility/messages.h"
 #include "kv2d/linux/accessibility/tree.h"
-#include "kv2d/platform.h"
+#include "kv2d/platform_functions.h"
 
 namespace kv2d::platform::accessibility {
 

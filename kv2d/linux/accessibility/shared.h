@@ -11,7 +11,7 @@
 
 #include "kv2d/linux/accessibility/thread.h"
 #include "kv2d/linux/accessibility/tree.h"
-#include "kv2d/platform.h"
+#include "kv2d/platform_functions.h"
 
 namespace kv2d::platform::accessibility {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kv2d/platform.h"
+#include "kv2d/platform_functions.h"
 #include "linux_desktop/open_alert.h"
 
 namespace kv2d::platform::accessibility {

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "kv2d/platform.h"
+#include "kv2d/platform_functions.h"
 
 namespace kv2d::platform::msaa {
 

@@ -1,4 +1,4 @@
-#include "frame/swatch_hit_list.h"
+#include "each_frame/swatch_hit_list.h"
 
 #include <stdlib.h>
 

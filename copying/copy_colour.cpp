@@ -1,4 +1,4 @@
-#include "export/copy_colour.h"
+#include "copying/copy_colour.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -8,7 +8,7 @@
 #include "contract/contract_values.h"
 #include "app/conversions.h"
 #include "app/engine_binding.h"
-#include "ui/control_panel.h"
+#include "app/control_ids.h"
 
 namespace {
 

@@ -1,13 +1,14 @@
 // The engine's life on MainWindow, from creation to the end of the program.
-#include "app/lifecycle.h"
+#include "program/lifecycle.h"
 
 #include <stdlib.h>
 
+#include "app/control_ids.h"
+#include "app/engine_binding.h"
 #include "app/program_directory.h"
 #include "app/texts.h"
 #include "app/window_system.h"
-#include "app/engine_binding.h"
-#include "frame/frame_cycle.h"
+#include "each_frame/frame_cycle.h"
 #include "ui/control_panel.h"
 
 namespace {

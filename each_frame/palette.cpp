@@ -4,9 +4,9 @@
 #include "contract/contract_values.h"
 #include "app/conversions.h"
 #include "app/engine_binding.h"
-#include "frame/frame_cycle.h"
-#include "frame/swatch_hit_list.h"
-#include "ui/control_panel.h"
+#include "each_frame/frame_cycle.h"
+#include "each_frame/swatch_hit_list.h"
+#include "app/control_ids.h"
 
 namespace {
 

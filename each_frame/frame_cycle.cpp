@@ -1,4 +1,4 @@
-#include "frame/frame_cycle.h"
+#include "each_frame/frame_cycle.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -9,7 +9,7 @@
 #include "contract/contract_values.h"
 #include "app/conversions.h"
 #include "app/engine_binding.h"
-#include "ui/control_panel.h"
+#include "app/control_ids.h"
 
 namespace {
 
