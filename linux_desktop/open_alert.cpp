@@ -5,30 +5,24 @@
 #include <vector>
 
 namespace linux_desktop {
-namespace {
-
-// Fields are parted by the ASCII unit separator, which no text of a box holds.
-constexpr char kSeparator = '\x1f';
-
-} // namespace
 
 void AnnounceAlert(const OpenAlert &alert) {
   char numbers[96];
-  std::snprintf(numbers, sizeof numbers, "%u%c%d,%d,%d,%d", static_cast<unsigned>(alert.window), kSeparator,
+  std::snprintf(numbers, sizeof numbers, "%u%c%d,%d,%d,%d", static_cast<unsigned>(alert.window), kOpenBoxSeparator,
                 alert.button.x, alert.button.y, alert.button.w, alert.button.h);
   std::string value = numbers;
   for (const std::string *field : {&alert.title, &alert.text, &alert.button_text}) {
-    value += kSeparator;
+    value += kOpenBoxSeparator;
     for (char c : *field) {
-      if (c != kSeparator) value += c;
+      if (c != kOpenBoxSeparator) value += c;
     }
   }
   // Over anything the environment says for the hint, which would otherwise
   // win over a hint set in the ordinary way.
-  SDL_SetHintWithPriority(kOpenAlertHint, value.c_str(), SDL_HINT_OVERRIDE);
+  SDL_SetHintWithPriority(kOpenBoxHint, value.c_str(), SDL_HINT_OVERRIDE);
 }
 
-void WithdrawAlert() { SDL_SetHintWithPriority(kOpenAlertHint, "", SDL_HINT_OVERRIDE); }
+void WithdrawAlert() { SDL_SetHintWithPriority(kOpenBoxHint, "", SDL_HINT_OVERRIDE); }
 
 std::optional<OpenAlert> ReadAlert(const char *hint_value) {
   if (hint_value == nullptr || *hint_value == '\0') {
@@ -37,7 +31,7 @@ std::optional<OpenAlert> ReadAlert(const char *hint_value) {
   std::vector<std::string> fields;
   std::string_view rest = hint_value;
   for (;;) {
-    size_t end = rest.find(kSeparator);
+    size_t end = rest.find(kOpenBoxSeparator);
     fields.emplace_back(rest.substr(0, end));
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);

@@ -1,10 +1,12 @@
 // A message box that is open, as the program's window system tells our
-// engine, which makes it known to assistive technology. Both load the one
-// shared libSDL2, so the box is announced through an SDL hint that the
-// engine watches; nothing of it costs anything while nobody watches.
+// engine, which makes it known to assistive technology: the hint of
+// contract/open_box_hint.h, written and read back. Nothing of it costs
+// anything while nobody watches the hint.
 #pragma once
 
 #include <SDL.h>
+
+#include "contract/open_box_hint.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,8 +19,6 @@ struct OpenAlert {
   SDL_Rect button{};   // its OK button, in the window's pixels
   std::string title, text, button_text; // UTF-8
 };
-
-inline constexpr char kOpenAlertHint[] = "VORHEL_OPEN_ALERT";
 
 // The box shows (Announce) and is gone (Withdraw).
 void AnnounceAlert(const OpenAlert &alert);

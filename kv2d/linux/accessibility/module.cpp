@@ -8,7 +8,7 @@
 // This file is the engine's side of it: what the engine publishes after each
 // frame (controls, texts drawn, the keyboard focus), the open message box,
 // which the program's window system announces through an SDL hint (see
-// linux_desktop/open_alert.h), and what clients asked, handed back to the
+// contract/open_box_hint.h), and what clients asked, handed back to the
 // engine to be carried out in the next frame as the keyboard would.
 #include <SDL.h>
 #include <unistd.h>
@@ -24,6 +24,7 @@
 #include "kv2d/linux/accessibility/shared.h"
 #include "kv2d/linux/accessibility/thread.h"
 #include "kv2d/linux/accessibility_server.h"
+#include "contract/open_box_hint.h"
 #include "linux_desktop/open_alert.h"
 
 namespace kv2d::platform::accessibility {
@@ -77,13 +78,13 @@ bool ServedWindow::Begin(std::string root_address) {
   if (!StartThread(&thread_, std::move(body))) {
     return false; // no thread to be had: no server
   }
-  SDL_AddHintCallback(linux_desktop::kOpenAlertHint, AlertHintChanged, this);
+  SDL_AddHintCallback(kOpenBoxHint, AlertHintChanged, this);
   watching_alerts_ = true;
   return true;
 }
 
 ServedWindow::~ServedWindow() {
-  if (watching_alerts_) SDL_DelHintCallback(linux_desktop::kOpenAlertHint, AlertHintChanged, this);
+  if (watching_alerts_) SDL_DelHintCallback(kOpenBoxHint, AlertHintChanged, this);
   {
     // Whatever the server's thread waits on in a bus, it waits no more.
     auto together = shared_->together.Lock();
