@@ -18,6 +18,7 @@
 typedef int32_t(KV2D_CALL *kv2d_callback)(void);
 
 // Argument and result kinds as C types.
+// clang-format off
 #define KV2D_TYPE_i int32_t       // integer
 #define KV2D_TYPE_f float         // 32-bit float
 #define KV2D_TYPE_k int32_t       // packed colour
@@ -28,6 +29,7 @@ typedef int32_t(KV2D_CALL *kv2d_callback)(void);
 #define KV2D_TYPE_p float *       // place for a float that the engine writes
 #define KV2D_TYPE_z int32_t       // 32-bit slot, always 0
 #define KV2D_TYPE_v void          // no result, or one that is not used
+// clang-format on
 
 // clang-format off
 #define KV2D_ENTRY_POINTS(X) \
@@ -64,8 +66,10 @@ typedef int32_t(KV2D_CALL *kv2d_callback)(void);
 //   KV2D_PARAMS (i, s) -> int32_t a2, const char *a1
 //   KV2D_ARGS (i, s)   -> a2, a1
 // Parameters are numbered from the last one, so a1 is always the last argument.
+// clang-format off
 #define KV2D_NARGS(...) KV2D_NARGS_(__VA_OPT__(__VA_ARGS__, ) 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
 #define KV2D_NARGS_(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _20, _21, _22, _23, _24, N, ...) N
+// clang-format on
 #define KV2D_CAT(a, b) KV2D_CAT_(a, b)
 #define KV2D_CAT_(a, b) a##b
 #define KV2D_FOR_EACH(M, ...) KV2D_CAT(KV2D_FE_, KV2D_NARGS(__VA_ARGS__))(M __VA_OPT__(, ) __VA_ARGS__)
