@@ -58,6 +58,11 @@ configure_file(${PROJECT_SOURCE_DIR}/app/linux/install/debian/prerm.in
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian-control/prerm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Every time stamp in the package is the time of the sources (the last
+# commit's), not the build's (cmake/source_date.cmake).
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
+set(CPACK_VORHEL_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_VORHEL_CHANGELOG "${PROJECT_SOURCE_DIR}/app/linux/install/debian/changelog.in")
 set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}")
 set(CPACK_OUTPUT_CONFIG_FILE "${CMAKE_BINARY_DIR}/CPackConfig.cmake")
 include(CPack)

@@ -6,15 +6,18 @@ lintian with no error or warning. Then it is unpacked (never installed on
 this machine) and the picker in the unpacked tree is run under Xvfb."""
 
 import gzip
+import io
 import os
 import re
 import shutil
 import subprocess
+import tarfile
 import tempfile
 import unittest
 
 from picker_pixels import button_centre, first_frame_faults
 from picker_session import FIRST_SWATCH, Picker, press_return_on_box
+from test_install import run_paths
 from vorhel_testing import (BUILD_DIR, VirtualScreen, base_env, end_keepers, keepers_of, mapped_files, paste,
                             wait_until)
 
@@ -60,6 +63,21 @@ def build_package():
 def is_elf(path):
     with open(path, "rb") as file:
         return file.read(4) == b"\x7fELF"
+
+
+def ar_members(path):
+    """[(name, mtime, data)] of an ar archive (a .deb)."""
+    with open(path, "rb") as file:
+        blob = file.read()
+    assert blob[:8] == b"!<arch>\n", "not an ar archive"
+    members, at = [], 8
+    while at < len(blob):
+        header = blob[at:at + 60]
+        size = int(header[48:58])
+        members.append((header[:16].decode().strip().rstrip("/"), int(header[16:28]),
+                        blob[at + 60:at + 60 + size]))
+        at += 60 + size + size % 2
+    return members
 
 
 class DebianPackage(unittest.TestCase):
@@ -153,6 +171,37 @@ class DebianPackage(unittest.TestCase):
         for elf in ("vorhel-colour-picker", "Kelvaran 2D NOC.so", "libvorhel-sdl.so.0"):
             symbols = run("readelf", "--dyn-syms", "-W", os.path.join(self.tree, PROGRAM_DIR, elf))
             self.assertIn("__stack_chk_fail", symbols, elf)
+
+    def test_the_same_commit_gives_the_same_bytes_anywhere(self):
+        """What the package holds depends on the commit alone (the whole
+        check, two builds in two directories: scripts/check-same-bytes)."""
+        # The release tree's binaries carry the install's run-time path, so
+        # installing rewrote none (which kept the length of the build tree's
+        # path in the file).
+        for name in PROGRAM_FILES:
+            path = os.path.join(self.tree, PROGRAM_DIR, name)
+            if is_elf(path):
+                self.assertEqual(run_paths(os.path.join(RELEASE_DIR, "bin", name)), run_paths(path), name)
+        # No file names the source or the build tree.
+        for directory, _, names in os.walk(self.tree):
+            for name in names:
+                path = os.path.join(directory, name)
+                if not os.path.islink(path):
+                    with open(path, "rb") as file:
+                        data = file.read()
+                    for tree in {SOURCE_DIR, os.path.realpath(SOURCE_DIR)}:
+                        self.assertNotIn(tree.encode(), data, os.path.relpath(path, self.tree))
+        # Every time stamp is the last commit's; gzip's is left out.
+        commit_time = int(run("git", "-C", SOURCE_DIR, "log", "-1", "--format=%ct"))
+        members = ar_members(self.deb)
+        self.assertEqual("debian-binary", members[0][0])
+        for name, mtime, data in members:
+            self.assertEqual(commit_time, mtime, name)
+            if name.endswith(".gz"):
+                self.assertEqual(b"\0\0\0\0", data[4:8], name)
+            if ".tar" in name:
+                with tarfile.open(fileobj=io.BytesIO(data)) as tar:
+                    self.assertEqual({commit_time}, {entry.mtime for entry in tar.getmembers()}, name)
 
     def test_lintian_reports_no_error_or_warning_and_the_readme_names_the_rest(self):
         result = subprocess.run(["lintian", "--display-info", "--pedantic", "--display-experimental",
