@@ -191,8 +191,10 @@ class DebianPackage(unittest.TestCase):
                         data = file.read()
                     for tree in {SOURCE_DIR, os.path.realpath(SOURCE_DIR)}:
                         self.assertNotIn(tree.encode(), data, os.path.relpath(path, self.tree))
-        # Every time stamp is the last commit's; gzip's is left out.
-        commit_time = int(run("git", "-C", SOURCE_DIR, "log", "-1", "--format=%ct"))
+        # Every time stamp is the last commit's (or the one the environment
+        # gives); gzip's is left out.
+        commit_time = int(os.environ.get("SOURCE_DATE_EPOCH")
+                          or run("git", "-C", SOURCE_DIR, "log", "-1", "--format=%ct"))
         members = ar_members(self.deb)
         self.assertEqual("debian-binary", members[0][0])
         for name, mtime, data in members:

@@ -44,8 +44,13 @@ def elf_kind(path):
 
 
 def build_tree_elves():
+    """Every executable and shared object of this build tree (not of the
+    build trees a test makes inside it, such as the package's release tree,
+    which the package's test reads)."""
     found = []
-    for directory, _, names in os.walk(BUILD_DIR):
+    for directory, subdirectories, names in os.walk(BUILD_DIR):
+        subdirectories[:] = [name for name in subdirectories
+                             if not os.path.exists(os.path.join(directory, name, "CMakeCache.txt"))]
         for name in names:
             path = os.path.join(directory, name)
             if not os.path.islink(path) and elf_kind(path):
