@@ -479,10 +479,16 @@ def own_sdl(build):
                 root = line.partition("=")[2].strip()
     try:
         with open(os.path.join(root or "", "linux", "prefix", "built-with")) as stamp:
-            names = [" ".join(line.split()[:2]) for line in stamp if ":" not in line.split()[0]]
+            packages = [line.split() for line in stamp if ":" not in line.split()[0]]
     except OSError:
         return "?"
-    return ", ".join(names) + " (the picker's own build)"
+    names = [" ".join(words[:2]) for words in packages]
+    # Our patches that no longer applied to the version built: their figures
+    # are not in these (cmake/debian_build.cmake).
+    left_out = [word.partition(":")[2].replace(",", ", ") for words in packages for word in words
+                if word.startswith("left-out:") and word != "left-out:"]
+    without = f"; WITHOUT our patches {', '.join(left_out)}" if left_out else ""
+    return ", ".join(names) + f" (the picker's own build{without})"
 
 
 def versions(build):

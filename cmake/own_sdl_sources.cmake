@@ -1,23 +1,26 @@
 # Which Debian sources of SDL2, SDL2_ttf and FreeType are built, and where:
-# fetched through apt (checked against the archive's signed index; see
-# cmake/fetch-debian-sources), with our patches (cmake/patches/) applied,
-# and built with the options of own_sdl_options.cmake into a prefix under
-# VORHEL_SDL_ROOT (cmake/debian_build.cmake), once for all of a checkout's
-# build trees. A file lock keeps build trees configured at the same time
-# from building them twice. Ends by checking that SDL has every X11 feature
-# the picker's window relies on.
+# exactly the versions of cmake/debian-sources.lock (each .dsc checked
+# against its SHA-256 there), kept once fetched in a per-user cache outside
+# the checkout (VORHEL_SOURCE_CACHE), with our series of patches
+# (cmake/patches/) applied exactly; built with the options of
+# own_sdl_options.cmake into a prefix under VORHEL_SDL_ROOT
+# (cmake/debian_build.cmake says what happens when Debian has moved on),
+# once for all of a checkout's build trees. A file lock keeps build trees
+# configured at the same time from building them twice. Ends by checking
+# that SDL has every X11 feature the picker's window relies on.
+#
+# Sets VORHEL_SDL_LEFT_OUT (our patches left out, package/name each) and,
+# when a safety patch does not apply, VORHEL_SDL_FALLBACK (the system's
+# libraries are to be used) and builds nothing.
 
-# Each at the newest version Debian's archive offers that is at least the one
-# here: the oldest we accept, the one tested.
-set(vorhel_sdl_sources
-  libsdl2     2.26.5+dfsg-1
-  libsdl2-ttf 2.20.1+dfsg-2
-  freetype    2.12.1+dfsg-5+deb12u4)
-
+include(${CMAKE_CURRENT_LIST_DIR}/debian_build.cmake)
+set(vorhel_sdl_lock_file "${CMAKE_CURRENT_LIST_DIR}/debian-sources.lock")
+vorhel_debian_default_cache(vorhel_sdl_cache)
+set(VORHEL_SOURCE_CACHE "${vorhel_sdl_cache}" CACHE PATH
+  "Where Debian's source packages are kept once fetched, for all checkouts and build trees")
 set(VORHEL_SDL_ROOT "${PROJECT_SOURCE_DIR}/build/sdl" CACHE PATH
   "Where SDL2 and SDL2_ttf are fetched and built, once for all build trees")
 set(vorhel_sdl_prefix "${VORHEL_SDL_ROOT}/${vorhel_sdl_platform}/prefix")
-include(${CMAKE_CURRENT_LIST_DIR}/debian_build.cmake)
 
 # The build uses CMAKE_BUILD_PARALLEL_LEVEL jobs when that is set (as for
 # `cmake --build`), otherwise one per core.
@@ -44,10 +47,24 @@ if(NOT vorhel_sdl_lock EQUAL 0)
   message(FATAL_ERROR "SDL2: cannot lock ${VORHEL_SDL_ROOT}/lock: ${vorhel_sdl_lock}")
 endif()
 vorhel_debian_build(ROOT "${VORHEL_SDL_ROOT}" BUILD "${VORHEL_SDL_ROOT}/${vorhel_sdl_platform}/build"
-  PREFIX "${vorhel_sdl_prefix}" JOBS ${vorhel_sdl_jobs} PATCHES "${CMAKE_CURRENT_LIST_DIR}/patches"
-  SOURCES ${vorhel_sdl_sources} PACKAGES ${vorhel_sdl_packages} ARGS ${vorhel_sdl_args}
-  DEPENDS ${vorhel_sdl_depends})
+  PREFIX "${vorhel_sdl_prefix}" JOBS ${vorhel_sdl_jobs} LOCK "${vorhel_sdl_lock_file}" CACHE "${VORHEL_SOURCE_CACHE}"
+  PATCHES "${CMAKE_CURRENT_LIST_DIR}/patches" PACKAGES ${vorhel_sdl_packages} ARGS ${vorhel_sdl_args}
+  DEPENDS ${vorhel_sdl_depends} LEFT_OUT VORHEL_SDL_LEFT_OUT FALLBACK vorhel_sdl_fallback)
 file(LOCK "${VORHEL_SDL_ROOT}/lock" RELEASE)
+file(GLOB vorhel_sdl_patch_files "${CMAKE_CURRENT_LIST_DIR}/patches/*/series"
+  "${CMAKE_CURRENT_LIST_DIR}/patches/*/*.patch")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${vorhel_sdl_lock_file}" ${vorhel_sdl_patch_files})
+if(vorhel_sdl_fallback)
+  if(WIN32)
+    message(FATAL_ERROR "Our SDL: ${vorhel_sdl_fallback} The Windows engine has no system SDL to fall back on.")
+  endif()
+  # One line, which scripts/configure shows (a CMake warning's text is
+  # wrapped over several).
+  message(NOTICE "Our SDL: warning: ${vorhel_sdl_fallback}")
+  set(VORHEL_SDL_FALLBACK ON)
+  return()
+endif()
+set(VORHEL_SDL_FALLBACK OFF)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${vorhel_sdl_prefix}/built-with")
 
 # SDL leaves out quietly what it finds no headers for; the picker's window

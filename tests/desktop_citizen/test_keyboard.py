@@ -7,7 +7,7 @@ import os
 import unittest
 
 from picker_session import Picker, press_return_on_box, window_name, xdotool
-from vorhel_testing import VirtualScreen, paste, wait_until
+from vorhel_testing import VirtualScreen, paste, require_our_patch, wait_until
 from x_client import Connection
 
 BLACK, WHITE, RED = (0, 0, 0), (255, 255, 255), (255, 0, 0)
@@ -88,6 +88,7 @@ class Keyboard(unittest.TestCase):
         # probe it seems; an SDL without our hint (the system's) opens one
         # either way. The input method is opened as SDL starts, before the
         # window exists, so a request would have come by the time it shows.
+        require_our_patch(self, "libsdl2/x11-startup-no-input-method-hint.patch")
         system_sdl = os.environ.get("VORHEL_SYSTEM_SDL") == "ON"
         for wanted, asked in ((None, system_sdl), ("1", True)):
             with self.subTest(input_method_hint=wanted), VirtualScreen() as screen, \

@@ -6,7 +6,7 @@ private Xvfb."""
 import unittest
 
 from picker_session import start_picker
-from vorhel_testing import VirtualScreen
+from vorhel_testing import VirtualScreen, require_our_patch
 
 PERMISSION_BITS = 0o777
 
@@ -23,6 +23,7 @@ def segments_created_by(pid):
 class SharedMemory(unittest.TestCase):
 
     def test_the_window_segment_is_private_to_the_user(self):
+        require_our_patch(self, "libsdl2/x11-framebuffer-private-shm.patch")
         with VirtualScreen(1024, 768) as screen:
             picker = start_picker(self, screen)
             segments = segments_created_by(picker.process.pid)

@@ -18,7 +18,7 @@ import tempfile
 import unittest
 
 from picker_session import Picker, press_return_on_box, start_picker
-from vorhel_testing import PROGRAM_DIR, VirtualScreen, paste, program_copy, wait_until
+from vorhel_testing import PROGRAM_DIR, VirtualScreen, paste, program_copy, require_our_patch, wait_until
 from x_client import Connection
 
 FIRST_SWATCH, FIRST_COLOUR = (530, 240), (255, 128, 128)
@@ -74,6 +74,7 @@ class XNeighbours(unittest.TestCase):
             self.assertEqual((x.atom("UTF8_STRING"), COPY.encode()), x.ask_for_selection(property=None))
 
     def test_clipboard_requests_naming_no_property_or_a_bad_one_are_answered_or_refused(self):
+        require_our_patch(self, "libsdl2/x11-clipboard-requests-of-others.patch")
         for ending in ENDINGS:
             with self.subTest(ending=ending), VirtualScreen(1920, 1080) as screen:
                 picker = start_picker(self, screen)
@@ -101,6 +102,7 @@ class XNeighbours(unittest.TestCase):
 
     @unittest.skipIf(SANITIZED, "valgrind watches the plain build")
     def test_properties_in_a_format_of_another_clients_choosing_are_not_read_past_their_end(self):
+        require_our_patch(self, "libsdl2/x11-property-formats.patch")
         # Items of format 8 and 16 where SDL expects 32 (longs in Xlib's
         # buffer): on the root window before the picker starts (the work
         # area and the window manager's check), on its window while it runs

@@ -268,3 +268,15 @@ def read_text(path):
             return file.read()
     except FileNotFoundError:
         return ""
+
+
+def require_our_patch(test, name):
+    """Fails TEST at once, naming the patch, when our patch NAME (package/file
+    in cmake/patches/) was left out of this build: it no longer applies to
+    the Debian version built, or the system's SDL stands in for ours
+    (cmake/own_sdl.cmake writes the list)."""
+    listed = read_text(os.path.join(BUILD_DIR, "vorhel-left-out-patches.txt")).split()
+    if name in listed:
+        test.fail(f"our patch {name} was left out of this build (it does not apply to the Debian version built, "
+                  f"or the system's SDL is used instead; see the configuration's output): move it onto that "
+                  f"version (cmake/patches/, scripts/update-debian-sources)")
