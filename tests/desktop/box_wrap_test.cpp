@@ -18,9 +18,8 @@ int Width(TTF_Font *font, const std::string &text) {
 
 TEST(BoxWrapping, BreaksChineseAnywhereButBeforeClosingPunctuationAndLatinBetweenWords) {
   linux_desktop::FontFace face = linux_desktop::FindCjkFont("sans-serif");
-  if (!face.has_cjk) {
-    GTEST_SKIP() << "no font with Chinese is installed";
-  }
+  // The tests' own fonts (tests/test_fonts.cmake) include one.
+  ASSERT_TRUE(face.has_cjk) << "no font with Chinese: the tests' Chinese font is missing (package fonts-wqy-zenhei)";
   ASSERT_EQ(TTF_Init(), 0);
   TTF_Font *font = TTF_OpenFontIndex(face.path.c_str(), 16, face.index);
   ASSERT_NE(font, nullptr);

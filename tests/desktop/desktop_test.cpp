@@ -190,9 +190,9 @@ bool AnyChineseFontInstalled() {
 class CjkFont : public testing::TestWithParam<const char *> {};
 
 TEST_P(CjkFont, IsAReadableFileWithTheTitlesGlyphs) {
-  if (!AnyChineseFontInstalled()) {
-    GTEST_SKIP() << "no font for lang=zh-cn is installed";
-  }
+  // The tests' own fonts (tests/test_fonts.cmake) include one.
+  ASSERT_TRUE(AnyChineseFontInstalled()) << "no font for lang=zh-cn: the tests' Chinese font is missing "
+                                            "(package fonts-wqy-zenhei)";
   linux_desktop::FontFace face = linux_desktop::FindCjkFont(GetParam());
   ASSERT_TRUE(face.has_cjk);
   ASSERT_EQ(access(face.path.c_str(), R_OK), 0) << face.path;

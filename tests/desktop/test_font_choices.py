@@ -15,11 +15,17 @@ from vorhel_testing import BUILD_DIR, VirtualScreen, memory_kib
 
 FONT_PROBE = os.environ.get("VORHEL_PROBE", "")
 FACE = "黑体"  # the face the picker's engine asks for
+# The tests' fonts (tests/test_fonts.cmake): a folder for each kind.
+TEST_FONTS = os.environ.get("VORHEL_TEST_FONTS", "")
 
 
-def system_cjk_font():
-    result = subprocess.run(["fc-match", "-f", "%{file}", "sans:lang=zh-cn"], capture_output=True, text=True)
-    return result.stdout.strip()
+def font_folders():
+    return [os.path.join(TEST_FONTS, kind) for kind in ("latin", "chinese")]
+
+
+def chinese_font():
+    folder = os.path.join(TEST_FONTS, "chinese")
+    return os.path.realpath(os.path.join(folder, os.listdir(folder)[0]))
 
 
 def with_chosen_font(cache_text, font):
@@ -35,8 +41,18 @@ class FontChoices(unittest.TestCase):
         self.work = tempfile.mkdtemp(prefix="vorhel-fonts-")
         self.addCleanup(shutil.rmtree, self.work, True)
         self.env = dict(os.environ, XDG_CACHE_HOME=os.path.join(self.work, "cache"))
-        for name in ("FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "LD_LIBRARY_PATH"):
+        for name in ("FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "LD_LIBRARY_PATH"):
             self.env.pop(name, None)
+        # The tests' fonts, with a fontconfig cache of this test's own: what
+        # the remembered choices watch changes only when the test changes it.
+        # The cache is made first, as on any desktop (fontconfig maps it when
+        # it starts, which is how the probe sees the start).
+        self.config(self.our_fonts())
+        self.ask(XDG_CACHE_HOME=os.path.join(self.work, "making-fontconfig-cache"))
+
+    def our_fonts(self):
+        return "".join(f"<dir>{folder}</dir>" for folder in font_folders()) + \
+            f"<cachedir>{os.path.join(self.work, 'fc-cache')}</cachedir>"
 
     def ask(self, face=FACE, **changes):
         env = dict(self.env, **changes)
@@ -72,7 +88,7 @@ class FontChoices(unittest.TestCase):
         self.assertEqual(self.ask()["font"], first["font"])
 
     def test_any_change_fontconfig_depends_on_makes_it_ask_again(self):
-        conf = self.config("<include>/etc/fonts/fonts.conf</include>")
+        conf = self.config(self.our_fonts())
         beside = os.path.join(os.path.dirname(conf), "extra.conf")
 
         def touch_the_configuration():
@@ -101,9 +117,7 @@ class FontChoices(unittest.TestCase):
                 self.assertEqual(self.ask()["remembered"], "1")
 
     def test_a_font_that_went_away_is_not_given(self):
-        font = system_cjk_font()
-        if not font:
-            self.skipTest("no font for lang=zh-cn is installed")
+        font = chinese_font()
         fonts = os.path.join(self.work, "fonts")
         os.makedirs(fonts)
         link = os.path.join(fonts, "chinese" + os.path.splitext(font)[1])

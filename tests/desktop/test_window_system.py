@@ -13,8 +13,8 @@ import tempfile
 import time
 import unittest
 
-from vorhel_testing import (ARTEFACT_DIR, Image, VirtualScreen, base_env, end_process, keepers_of, paste,
-                            program_copy, read_text, wait_until, write_opener)
+from vorhel_testing import (ARTEFACT_DIR, PATIENCE, Image, VirtualScreen, base_env, end_process, keepers_of,
+                            paste, program_copy, read_text, wait_until, write_opener)
 from x_client import use_close_box
 
 PROBE = os.environ.get("VORHEL_PROBE", "")
@@ -29,7 +29,7 @@ ERROR_RED = (218, 38, 38)
 WHITE = (255, 255, 255)
 
 
-def run(args, env, timeout=20, **kwargs):
+def run(args, env, timeout=PATIENCE, **kwargs):
     return subprocess.run(args, env=env, capture_output=True, text=True, timeout=timeout, **kwargs)
 
 
@@ -108,7 +108,7 @@ class FatalStopWithoutEngine(unittest.TestCase):
             process = subprocess.Popen([program], env=screen.env(), stdout=subprocess.PIPE,
                                        stderr=subprocess.PIPE, text=True)
             try:
-                windows = wait_until(lambda: visible_windows(process.pid, screen.env()), 20)
+                windows = wait_until(lambda: visible_windows(process.pid, screen.env()), PATIENCE)
                 # MainWindow stays hidden: the box is all there is to see.
                 self.assertEqual(len(windows), 1, windows)
                 box = windows[0]
@@ -131,7 +131,7 @@ class FatalStopWithoutEngine(unittest.TestCase):
 
                 subprocess.run(["xdotool", "key", "--window", str(box), "Return"], env=screen.env(),
                                capture_output=True)
-                out, err = process.communicate(timeout=20)
+                out, err = process.communicate(timeout=PATIENCE)
             finally:
                 end_process(process)
         self.assertEqual(process.returncode, 255)
@@ -200,7 +200,7 @@ class MainWindowOpening(unittest.TestCase):
                         icon = run(["xprop", "-id", str(window), "_NET_WM_ICON"], env).stdout
                         process.stdin.write("\n")
                         process.stdin.close()
-                        self.assertEqual(process.wait(20), 0)
+                        self.assertEqual(process.wait(PATIENCE), 0)
                     finally:
                         end_process(process)
                 self.assertEqual(tuple(where), expected)
@@ -223,13 +223,13 @@ class ModalBox(unittest.TestCase):
         self.addCleanup(end_process, process)
         main = int(process.stdout.readline().split()[1])
         self.assertEqual(process.stdout.readline().strip(), "clipboard 1")
-        box = wait_until(lambda: window_with_title(process.pid, COPY_TITLE, screen.env()), 20)
+        box = wait_until(lambda: window_with_title(process.pid, COPY_TITLE, screen.env()), PATIENCE)
         self.assertIsNotNone(box)
         return process, main, box
 
     def finish(self, process, env):
         """The probe's report of what MainWindow was handed while the box was open."""
-        out, err = process.communicate(timeout=20)  # also fails if the keeper held our pipes
+        out, err = process.communicate(timeout=PATIENCE)  # also fails if the keeper held our pipes
         end_later(self, keepers_of(env["DISPLAY"]))
         self.assertEqual(process.returncode, 0, err)
         counts = re.search(r"after-box input (\d+) other (\d+)", out)
@@ -250,7 +250,8 @@ class ModalBox(unittest.TestCase):
                 # picture again at once.
                 run(["xdotool", "windowmove", str(box), "0", "0"], env)
                 centre = (screen.width // 2, screen.height // 2)
-                shown = wait_until(lambda: screenshot(screen, "desktop-copy-box").pixel(*centre) == MAIN_COLOUR, 10)
+                shown = wait_until(lambda: screenshot(screen, "desktop-copy-box").pixel(*centre) == MAIN_COLOUR,
+                                   PATIENCE)
                 self.assertTrue(shown, "the uncovered part of MainWindow was not repainted")
 
                 box_left, box_top, width, height, _ = geometry(box, env)
@@ -294,7 +295,7 @@ class ModalBox(unittest.TestCase):
             self.addCleanup(end_process, other)
             other.stdin.write("OTHER")
             other.stdin.close()
-            self.assertTrue(wait_until(lambda: paste(env, "UTF8_STRING") == "OTHER", 10))
+            self.assertTrue(wait_until(lambda: paste(env, "UTF8_STRING") == "OTHER", PATIENCE))
 
             run(["xdotool", "key", "--window", str(box), "Escape"], env)
             self.finish(process, env)
@@ -317,7 +318,7 @@ class ClipboardKeeper(unittest.TestCase):
             self.assertEqual((result.returncode, result.stdout), (0, "clipboard 1\nexit routine\n"))
             with open(log) as lines:
                 self.assertEqual(lines.read(), "exit-routine 1\n")
-            keepers = wait_until(lambda: keepers_of(env["DISPLAY"]), 10)
+            keepers = wait_until(lambda: keepers_of(env["DISPLAY"]), PATIENCE)
             end_later(self, keepers)
             self.assertEqual(len(keepers), 1)
             first = keepers[0]
@@ -336,13 +337,13 @@ class ClipboardKeeper(unittest.TestCase):
 
             # Another copy takes the clipboard: the first keeper ends.
             self.assertEqual(run([PROBE, "copy", "0A0B0C0D"], env).returncode, 0)
-            self.assertTrue(wait_until(lambda: not alive(first), 10))
+            self.assertTrue(wait_until(lambda: not alive(first), PATIENCE))
             self.assertEqual(paste(env, "UTF8_STRING"), "0A0B0C0D")
             keepers = keepers_of(env["DISPLAY"])
             end_later(self, keepers)
             self.assertEqual(len(keepers), 1)
         # The display went away: so does the keeper.
-        self.assertTrue(wait_until(lambda: not alive(keepers[0]), 10))
+        self.assertTrue(wait_until(lambda: not alive(keepers[0]), PATIENCE))
 
     def test_a_text_longer_than_the_keeper_holds_is_not_kept_cut(self):
         with VirtualScreen() as screen:
@@ -372,7 +373,7 @@ class Opener(unittest.TestCase):
             env = screen.env(PATH=bin_dir + os.pathsep + os.environ["PATH"])
             result = run([PROBE, "open", page], env)  # times out if the opener holds our pipes
             self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "exit routine\n", ""))
-            self.assertTrue(wait_until(lambda: read_text(record).endswith("\n"), 10))
+            self.assertTrue(wait_until(lambda: read_text(record).endswith("\n"), PATIENCE))
             pid, path = read_text(record).rstrip("\n").split(" ", 1)
             end_later(self, [int(pid)])
             self.assertEqual(path, page)

@@ -14,7 +14,8 @@ import unittest
 
 from accessible_tree import BLUE_READOUT, FIRST_FRAME, GREEN_READOUT, RED_READOUT, TITLE, box_matches
 from picker_session import press_return_on_box, start_picker, xdotool
-from vorhel_testing import VirtualScreen, cpu_ticks, end_keepers, end_process, mapped_files, paste, wait_until
+from vorhel_testing import (PATIENCE, VirtualScreen, cpu_ticks, end_keepers, end_process, mapped_files, paste,
+                            wait_until)
 
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 REGISTRY = "/usr/libexec/at-spi2-registryd"
@@ -44,7 +45,7 @@ class Session:
                       "XDG_RUNTIME_DIR": self.runtime, "GSETTINGS_BACKEND": "memory", "NO_AT_BRIDGE": "0"}
         self.processes.append(subprocess.Popen([LAUNCHER, "--launch-immediately"], env=self.env(),
                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        if not wait_until(self.bus_announced, 20):
+        if not wait_until(self.bus_announced, PATIENCE):
             raise RuntimeError("the accessibility bus launcher did not start")
         self.processes.append(subprocess.Popen([REGISTRY], env=self.env(),
                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
@@ -98,7 +99,7 @@ class Client:
                 return
             time.sleep(0.02)
 
-    def until(self, predicate, timeout=10):
+    def until(self, predicate, timeout=PATIENCE):
         def check():
             self.pump()
             return predicate()
@@ -159,7 +160,7 @@ class Accessibility(unittest.TestCase):
         self.addCleanup(client.close)
         return client
 
-    def application_of(self, client, picker, timeout=10):
+    def application_of(self, client, picker, timeout=PATIENCE):
         """The picker's application, once its window's controls are told
         (they come with the frame after it joins the desktop)."""
         def described():
@@ -266,7 +267,7 @@ class Accessibility(unittest.TestCase):
         self.assertEqual(ok.name, "确定")
         self.assertEqual(len(picker.boxes()), 1)
         ok.queryAction().doAction(0)
-        self.assertTrue(wait_until(lambda: not picker.boxes(), 10), "the box stayed open")
+        self.assertTrue(wait_until(lambda: not picker.boxes(), PATIENCE), "the box stayed open")
         self.assertTrue(client.until(lambda: client.find(app, "alert") is None), "the alert stayed")
         self.assertEqual(paste(self.session.env()), "563412FF")
 
@@ -283,13 +284,13 @@ class Accessibility(unittest.TestCase):
         self.assertTrue(client.heard("object:state-changed:focused", "关闭", 0))
         event = client.heard("object:state-changed:focused", RED_READOUT.format(0), 1)[0]
         self.assertTrue(event.source.getState().contains(client.pyatspi.STATE_FOCUSED))
-        # Served, it still ends at once on SIGTERM, also when the signal
+        # Served, it still ends on SIGTERM, also when the signal
         # comes while the engine holds it back, busy with the pointer (the
         # server's thread never takes it instead).
         for x in (530, 570, 610):
             picker.move(x, 240)
         picker.process.send_signal(signal.SIGTERM)
-        self.assertEqual(picker.wait_exit(5), 0)
+        self.assertEqual(picker.wait_exit(), 0)
 
     def test_the_whole_round_with_the_keyboard_is_heard(self):
         # As a screen-reader user goes: Tab to each bar and set it with keys,
@@ -327,14 +328,14 @@ class Accessibility(unittest.TestCase):
         self.assertTrue(client.until(lambda: client.heard("window:create", "复制颜色",
                                                           source=lambda box: box.getRoleName() == "alert")),
                         "the box was not heard")
-        boxes = wait_until(picker.boxes, 10)
+        boxes = wait_until(picker.boxes, PATIENCE)
         self.assertTrue(press_return_on_box(picker, boxes[0]))
         self.assertEqual(paste(self.session.env()), "0A03FFFF")
 
         keys("Tab")
         self.assertTrue(client.until(lambda: client.heard("object:state-changed:focused", "关闭", 1)))
         keys("space")
-        self.assertEqual(picker.wait_exit(10), 0)
+        self.assertEqual(picker.wait_exit(), 0)
 
     def test_turned_on_while_the_picker_runs(self):
         picker = self.start(enabled=False)

@@ -13,7 +13,7 @@ import unittest
 from palette import SWATCH_COLOURS
 from picker_pixels import button_centre, swatch_centre
 from picker_session import press_return_on_box, start_picker
-from vorhel_testing import VirtualScreen, base_env, end_keepers, keepers_of, paste, program_copy, wait_until
+from vorhel_testing import PATIENCE, VirtualScreen, base_env, end_keepers, keepers_of, paste, program_copy, wait_until
 
 PROGRAM = "vorhel-colour-picker"
 
@@ -38,7 +38,7 @@ def read_available(fd, timeout):
         data += chunk
 
 
-def read_line(fd, timeout=10):
+def read_line(fd, timeout=PATIENCE):
     data = b""
     deadline = time.monotonic() + timeout
     while not data.endswith(b"\n"):
@@ -57,7 +57,7 @@ def copy_swatch(test, picker, order):
     the box, still open."""
     picker.click(*swatch_centre(order))
     picker.click(*button_centre("copy"))
-    boxes = wait_until(picker.boxes, 10)
+    boxes = wait_until(picker.boxes, PATIENCE)
     test.assertTrue(boxes, "no box after the copy: the picker is stuck or gone")
     return boxes[0]
 
@@ -76,7 +76,7 @@ class Answers(unittest.TestCase):
 
     def run_alone(self, *arguments):
         return subprocess.run([os.path.join(self.directory, PROGRAM), *arguments], env=base_env(None),
-                              capture_output=True, text=True, timeout=20)
+                              capture_output=True, text=True, timeout=PATIENCE)
 
     def test_help_and_version(self):
         for arguments, first_line in [(["--help"], "Usage: vorhel-colour-picker [--print]"),
@@ -98,7 +98,7 @@ class Answers(unittest.TestCase):
     def test_an_answer_that_cannot_be_written_is_a_failure(self):
         with open("/dev/full", "w") as full:
             result = subprocess.run([os.path.join(self.directory, PROGRAM), "--help"], env=base_env(None),
-                                    stdout=full, stderr=subprocess.PIPE, text=True, timeout=20)
+                                    stdout=full, stderr=subprocess.PIPE, text=True, timeout=PATIENCE)
         self.assertEqual(1, result.returncode)
         self.assertIn("No space left on device", result.stderr)
 
@@ -125,7 +125,7 @@ class WrongCommandLines(unittest.TestCase):
                     directory = program_copy(None, executable=PROGRAM)
                     self.addCleanup(shutil.rmtree, directory, True)
                     result = subprocess.run([os.path.join(directory, PROGRAM), *arguments], env=screen.env(),
-                                            capture_output=True, text=True, timeout=20)
+                                            capture_output=True, text=True, timeout=PATIENCE)
                     self.assertEqual(2, result.returncode)
                     self.assertEqual("", result.stdout)
                     self.assertEqual([f"vorhel-colour-picker: {message} (try 'vorhel-colour-picker --help')"],

@@ -18,7 +18,7 @@ import unittest
 from picker_pixels import button_centre, first_frame_faults
 from picker_session import FIRST_SWATCH, Picker, press_return_on_box
 from test_install import run_paths
-from vorhel_testing import (BUILD_DIR, VirtualScreen, base_env, end_keepers, keepers_of, mapped_files, paste,
+from vorhel_testing import (PATIENCE, BUILD_DIR, VirtualScreen, base_env, end_keepers, keepers_of, mapped_files, paste,
                             wait_until)
 
 CMAKE = os.environ.get("VORHEL_CMAKE", "cmake")
@@ -220,7 +220,7 @@ class DebianPackage(unittest.TestCase):
     def test_the_unpacked_picker_runs_and_its_copy_stays(self):
         link = os.path.join(self.tree, "usr/bin/vorhel-colour-picker")
         program_dir = os.path.realpath(os.path.join(self.tree, PROGRAM_DIR))
-        version = subprocess.run([link, "--version"], env=base_env(), capture_output=True, text=True, timeout=20)
+        version = subprocess.run([link, "--version"], env=base_env(), capture_output=True, text=True, timeout=PATIENCE)
         self.assertEqual((0, f"vorhel-colour-picker {VERSION}\n"), (version.returncode, version.stdout))
         with VirtualScreen(1920, 1080) as screen:
             picker = Picker(screen, program=link)
@@ -235,7 +235,7 @@ class DebianPackage(unittest.TestCase):
             self.assertEqual({os.path.join(program_dir, "libvorhel-sdl.so.0")}, loaded)
             picker.click(530, 240)
             picker.click(*button_centre("copy"))
-            boxes = wait_until(picker.boxes, 10)
+            boxes = wait_until(picker.boxes, PATIENCE)
             self.assertTrue(boxes and press_return_on_box(picker, boxes[0]))
             picker.click(*button_centre("close"))
             self.assertEqual(0, picker.wait_exit())

@@ -12,7 +12,7 @@ import tempfile
 import unittest
 
 from picker_session import press_return_on_box, start_picker, window_name, xdotool
-from vorhel_testing import PROGRAM_DIR, VirtualScreen, base_env, paste, program_copy, wait_until
+from vorhel_testing import PATIENCE, PROGRAM_DIR, VirtualScreen, base_env, paste, program_copy, wait_until
 from x_client import Connection
 
 WHITE, BLACK = (255, 255, 255), (0, 0, 0)
@@ -76,13 +76,14 @@ class Faults(unittest.TestCase):
         self.assertEqual(0, picker.wait_exit())
 
     def test_without_a_chinese_font_texts_fall_back_and_the_picker_works(self):
-        # fontconfig for this process alone knows one font family, without
-        # Chinese; its cache goes to a temporary directory.
+        # fontconfig for this process alone knows the tests' Latin font
+        # (tests/test_fonts.cmake), without Chinese; its cache goes to a
+        # temporary directory.
         fonts = temporary_directory(self, "vorhel-fonts-")
         config = os.path.join(fonts, "fonts.conf")
         with open(config, "w") as file:
             file.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
-                       "<fontconfig>\n  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                       f"<fontconfig>\n  <dir>{os.environ['VORHEL_TEST_FONTS']}/latin</dir>\n"
                        f"  <cachedir>{fonts}/cache</cachedir>\n</fontconfig>\n")
         with VirtualScreen(1920, 1080) as screen:
             picker = self.start(screen, extra_env={"FONTCONFIG_FILE": config})
@@ -95,12 +96,12 @@ class Faults(unittest.TestCase):
             self.assertIn("no font with Chinese found", log)
             # The copy box opens, and goes, as ever.
             picker.click(585, 575)
-            boxes = wait_until(picker.boxes, 10)
+            boxes = wait_until(picker.boxes, PATIENCE)
             self.assertEqual(1, len(boxes))
             self.assertEqual("复制颜色", window_name(screen, boxes[0]))
             screen.screenshot("no-cjk-font-box")
             xdotool(screen, "key", "--window", boxes[0], "Return")
-            self.assertTrue(wait_until(lambda: not picker.boxes(), 10))
+            self.assertTrue(wait_until(lambda: not picker.boxes(), PATIENCE))
             self.close(picker)
 
     def test_without_an_opener_learn_more_does_nothing_visible(self):
@@ -146,7 +147,7 @@ class Faults(unittest.TestCase):
                 x.drag_from_gone_window(picker.window)
             self.pick(picker, FIRST_SWATCH, (255, 128, 128), "vanishing-before")
             picker.click(585, 575)
-            boxes = wait_until(picker.boxes, 10)
+            boxes = wait_until(picker.boxes, PATIENCE)
             self.assertEqual(1, len(boxes))
             # None of its windows says it takes drops.
             self.assertEqual([], [w for w in [picker.window, *boxes] if takes_drops(screen, w)])

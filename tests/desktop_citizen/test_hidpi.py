@@ -14,7 +14,7 @@ import unittest
 
 from picker_pixels import is_yellow
 from picker_session import Picker, press_return_on_box, start_picker, window_geometry, xdotool
-from vorhel_testing import VirtualScreen, wait_until
+from vorhel_testing import PATIENCE, VirtualScreen, wait_until
 
 BLACK, WHITE, RED = (0, 0, 0), (255, 255, 255), (255, 0, 0)
 FIRST_SWATCH = (255, 128, 128)
@@ -100,7 +100,7 @@ class OddDpi(unittest.TestCase):
             with open(os.path.join(picker.directory, "debug.txt"), encoding="utf-8") as file:
                 self.assertIn(f"800x600 drawing pixels at scale {scale}", file.read())
             picker.click(585, 575)  # copy: a box says it was copied
-            boxes = wait_until(picker.boxes, 10)
+            boxes = wait_until(picker.boxes, PATIENCE)
             self.assertTrue(boxes, "no box")
             box = window_geometry(screen, boxes[0])
             self.assertTrue(press_return_on_box(picker, boxes[0]))

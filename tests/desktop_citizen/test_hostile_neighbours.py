@@ -19,8 +19,8 @@ import unittest
 
 from picker_session import press_return_on_box, start_picker
 from test_accessibility import Client, Session, accessibility_libraries
-from vorhel_testing import (PROGRAM_DIR, VirtualScreen, cpu_ticks, end_keepers, end_process, paste, program_copy,
-                            wait_until)
+from vorhel_testing import (PATIENCE, PROGRAM_DIR, VirtualScreen, cpu_ticks, end_keepers, end_process, paste,
+                            program_copy, wait_until)
 
 HOSTILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hostile_bus_client.py")
 FIRST_SWATCH, FIRST_COLOUR, FIRST_COPY = (530, 240), (255, 128, 128), "8080FFFF"
@@ -39,7 +39,7 @@ def copy_and_end(test, picker, how):
     image = picker.settled_shot("hostile-pick", lambda im: picker.pixel(im, 250, 250) == FIRST_COLOUR)
     test.assertEqual(picker.pixel(image, 250, 250), FIRST_COLOUR, "the picker took no input")
     picker.click(585, 575)
-    boxes = wait_until(picker.boxes, 10)
+    boxes = wait_until(picker.boxes, PATIENCE)
     test.assertTrue(boxes, "the copy box did not open")
     test.assertTrue(press_return_on_box(picker, boxes[0]))
     if how == "SIGTERM":
@@ -96,7 +96,7 @@ class OnTheAccessibilityBus(unittest.TestCase):
         def described():
             app = client.application(picker.process.pid)
             return app if app is not None and app.childCount > 0 and app[0].childCount > 0 else None
-        app = client.until(described, 15)
+        app = client.until(described, PATIENCE)
         self.assertIsNotNone(app, "the picker is not on the accessibility desktop")
         return app
 
@@ -112,12 +112,13 @@ class OnTheAccessibilityBus(unittest.TestCase):
         # technology is off. The picker takes none of it: it joins the
         # real desktop, stays on it, and works.
         neighbour = Neighbour(self, self.session.env(), "forge", "--a11y", self.a11y_address())
-        self.assertTrue(wait_until(lambda: neighbour.said("ready"), 20), neighbour.process.stderr)
+        self.assertTrue(wait_until(lambda: neighbour.said("ready"), PATIENCE), neighbour.process.stderr)
         for how in ("SIGTERM", "close button"):
             picker = self.start()
             client = self.client()
             app = self.application(client, picker)
-            self.assertTrue(wait_until(lambda: neighbour.said("forged Embed") and neighbour.said("forged GetAll"), 15),
+            self.assertTrue(wait_until(lambda: neighbour.said("forged Embed") and neighbour.said("forged GetAll"),
+                                       PATIENCE),
                             neighbour.lines)
             client.pump(1)  # the forged "off" signals go on meanwhile
             self.assertIsNone(picker.process.poll())
@@ -142,7 +143,7 @@ class OnTheAccessibilityBus(unittest.TestCase):
                 before = cpu_ticks(picker.process.pid)
                 client.pump(1)
                 return cpu_ticks(picker.process.pid) - before <= 1
-            self.assertTrue(wait_until(sleeps, 30), "it still works off the signals")
+            self.assertTrue(wait_until(sleeps, PATIENCE), "it still works off the signals")
             copy_and_end(self, picker, how)
 
     def test_an_executable_name_that_is_no_utf8(self):
@@ -286,7 +287,7 @@ class WithoutAWorkingBus(unittest.TestCase):
                        env=self.screen.env(), check=True)
         picker = start_picker(self, self.screen, extra_env={
             "DBUS_SESSION_BUS_ADDRESS": "disabled:", "AT_SPI_BUS_ADDRESS": "", "NO_AT_BRIDGE": "0"})
-        self.assertTrue(wait_until(lambda: accessibility_libraries(picker.process.pid), 10))
+        self.assertTrue(wait_until(lambda: accessibility_libraries(picker.process.pid), PATIENCE))
         copy_and_end(self, picker, "close button")
 
 

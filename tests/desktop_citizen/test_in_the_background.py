@@ -10,7 +10,7 @@ import time
 import unittest
 
 from picker_session import start_picker
-from vorhel_testing import VirtualScreen, wait_until
+from vorhel_testing import PATIENCE, VirtualScreen, wait_until
 
 SCREEN_SAVER_ON = 1
 
@@ -102,14 +102,14 @@ class InTheBackground(unittest.TestCase):
                 # The screen alone blanks after a second of no input: the
                 # check below means something.
                 xset("s", "1", "0")
-                self.assertTrue(wait_until(probe.saver_on, 10), "the saver never started without the picker")
+                self.assertTrue(wait_until(probe.saver_on, PATIENCE), "the saver never started without the picker")
                 xset("s", "reset")
                 xset("s", "600", "0")
                 self.assertFalse(probe.saver_on())
 
                 picker = start_picker(self, screen)
                 xset("s", "1", "0")
-                self.assertTrue(wait_until(probe.saver_on, 10), "the picker kept the screen saver off")
+                self.assertTrue(wait_until(probe.saver_on, PATIENCE), "the picker kept the screen saver off")
                 self.assertIsNone(picker.process.poll())
 
 

@@ -12,7 +12,7 @@ import unittest
 import zlib
 
 from picker_session import Picker, press_return_on_box
-from vorhel_testing import BUILD_DIR, VirtualScreen, end_keepers, keepers_of, mapped_files, wait_until
+from vorhel_testing import PATIENCE, BUILD_DIR, VirtualScreen, end_keepers, keepers_of, mapped_files, wait_until
 
 CMAKE = os.environ.get("VORHEL_CMAKE", "cmake")
 APP_ID = "lab.vorhel.ColourPicker"
@@ -170,7 +170,7 @@ class Installed(unittest.TestCase):
             # What was copied stays, served by the keeper beside the
             # executable.
             picker.click(585, 575)
-            boxes = wait_until(picker.boxes, 10)
+            boxes = wait_until(picker.boxes, PATIENCE)
             self.assertTrue(boxes and press_return_on_box(picker, boxes[0]))
             picker.click(740, 575)
             self.assertEqual(0, picker.wait_exit())

@@ -7,7 +7,7 @@ import os
 import unittest
 
 from picker_session import Picker, press_return_on_box, window_name, xdotool
-from vorhel_testing import VirtualScreen, paste, require_our_patch, wait_until
+from vorhel_testing import PATIENCE, VirtualScreen, paste, require_our_patch, wait_until
 from x_client import Connection
 
 BLACK, WHITE, RED = (0, 0, 0), (255, 255, 255), (255, 0, 0)
@@ -70,7 +70,7 @@ class Keyboard(unittest.TestCase):
             # Tab, Tab, Tab: blue, learn more, copy; Space presses it, and its
             # box says so; Return closes the box.
             keys("Tab", "Tab", "Tab", "space")
-            boxes = wait_until(picker.boxes, 10)
+            boxes = wait_until(picker.boxes, PATIENCE)
             self.assertEqual(1, len(boxes))
             self.assertEqual("复制颜色", window_name(screen, boxes[0]))
             self.assertTrue(press_return_on_box(picker, boxes[0]))

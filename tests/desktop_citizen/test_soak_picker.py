@@ -15,7 +15,7 @@ import unittest
 
 from citizen_support import MEMORY_GROWTH_LIMIT_KIB, MemorySampler, seeded_random
 from picker_session import Picker, press_return_on_box, xdotool
-from vorhel_testing import VirtualScreen, memory_kib, wait_until
+from vorhel_testing import PATIENCE, VirtualScreen, memory_kib, wait_until
 
 SECONDS = float(os.environ.get("VORHEL_SOAK_SECONDS", "180"))
 WARM_UP_SECONDS = SECONDS / 6
@@ -63,7 +63,7 @@ class PickerSoak(unittest.TestCase):
 
             def copy():
                 picker.click(*COPY)
-                boxes = wait_until(picker.boxes, 20)
+                boxes = wait_until(picker.boxes, PATIENCE)
                 self.assertEqual(1, len(boxes), f"the copy box did not show; the last actions: {history[-6:]}")
                 self.assertTrue(press_return_on_box(picker, boxes[0]), "the copy box stayed")
                 done["copies"] += 1

@@ -18,7 +18,7 @@ import tempfile
 import unittest
 
 from picker_session import Picker, press_return_on_box, start_picker
-from vorhel_testing import PROGRAM_DIR, VirtualScreen, paste, program_copy, require_our_patch, wait_until
+from vorhel_testing import PATIENCE, PROGRAM_DIR, VirtualScreen, paste, program_copy, require_our_patch, wait_until
 from x_client import Connection
 
 FIRST_SWATCH, FIRST_COLOUR = (530, 240), (255, 128, 128)
@@ -46,15 +46,15 @@ class XNeighbours(unittest.TestCase):
         picker.click(*place)
         picker.park_pointer()
         image = picker.settled_shot(name, lambda im: picker.pixel(im, 250, 250) == colour,
-                                    timeout=10 * self.patience(picker))
+                                    timeout=PATIENCE * self.patience(picker))
         self.assertEqual(colour, picker.pixel(image, 250, 250), name)
 
     def copy(self, picker):
         self.pick(picker, FIRST_SWATCH, FIRST_COLOUR, "neighbours-copy")
         picker.click(585, 575)
-        boxes = wait_until(picker.boxes, 10 * self.patience(picker))
+        boxes = wait_until(picker.boxes, PATIENCE * self.patience(picker))
         self.assertEqual(1, len(boxes))
-        self.assertTrue(press_return_on_box(picker, boxes[0], attempts=10 * self.patience(picker)))
+        self.assertTrue(press_return_on_box(picker, boxes[0], PATIENCE * self.patience(picker)))
         self.assertEqual(COPY, paste(picker.screen.env()))
 
     def goes_on_and_ends(self, picker, ending):
@@ -68,7 +68,7 @@ class XNeighbours(unittest.TestCase):
             picker.process.send_signal(signal.SIGTERM)
         else:
             picker.click(740, 575)
-        self.assertEqual(0, picker.wait_exit(60))
+        self.assertEqual(0, picker.wait_exit(PATIENCE * self.patience(picker)))
         self.assertEqual(COPY, paste(picker.screen.env()))
         with Connection(picker.screen.display) as x:
             self.assertEqual((x.atom("UTF8_STRING"), COPY.encode()), x.ask_for_selection(property=None))
@@ -150,10 +150,10 @@ class XNeighbours(unittest.TestCase):
         picker = Picker(screen, launcher=launcher)
         picker.patience = 10
         self.addCleanup(picker.close)
-        picker.wait_for_window(180)
+        picker.wait_for_window(PATIENCE * picker.patience)
         picker.park_pointer()
         first = picker.settled_shot("neighbours-first-frame", lambda im: picker.pixel(im, *FIRST_SWATCH) == FIRST_COLOUR,
-                                    timeout=180)
+                                    timeout=PATIENCE * picker.patience)
         self.assertEqual(FIRST_COLOUR, picker.pixel(first, *FIRST_SWATCH))
         return picker
 

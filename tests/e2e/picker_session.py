@@ -6,7 +6,7 @@ import shutil
 import subprocess
 import time
 
-from vorhel_testing import (PROGRAM_DIR, VirtualScreen, end_process, program_copy,
+from vorhel_testing import (PATIENCE, PROGRAM_DIR, VirtualScreen, end_process, program_copy,
                             wait_until, window_ids_of)
 
 
@@ -71,7 +71,7 @@ class Picker:
         self.window = None
         self.origin = (0, 0)
 
-    def wait_for_window(self, timeout=20):
+    def wait_for_window(self, timeout=PATIENCE):
         def shown():
             for window in window_ids_of(self.process.pid, self.screen.env()):
                 if is_viewable(self.screen, window):
@@ -122,7 +122,7 @@ class Picker:
         sx, sy = self.to_screen(x, y)
         return image.pixel(sx, sy)
 
-    def settled_shot(self, name, predicate, timeout=10):
+    def settled_shot(self, name, predicate, timeout=PATIENCE):
         """A screenshot once predicate(image) holds (frames arrive a little
         after the input that caused them); the last one otherwise."""
         image = None
@@ -134,7 +134,9 @@ class Picker:
         wait_until(check, timeout, interval=0.1)
         return image
 
-    def wait_exit(self, timeout=15):
+    def wait_exit(self, timeout=PATIENCE):
+        """The exit code once the picker has ended; None if it has not
+        within timeout (by default, only a picker that hangs)."""
         try:
             return self.process.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -152,21 +154,23 @@ class Picker:
 FIRST_SWATCH = (255, 128, 128)  # the centre of swatch 1, at (530, 240)
 
 
-def press_return_on_box(picker, box, attempts=10):
+def press_return_on_box(picker, box, timeout=PATIENCE):
     """Closes a box of the picker with Return; True once it has gone.
 
     Down and up go as two commands: the box closes on the key going down,
     and xdotool would send the key's release to the window that has gone,
     leaving Return held and repeating. SDL gives a newly focused window the
     keyboard a moment after the window manager focuses it, and a key that
-    comes sooner is taken as the main window's; a person would press again,
-    and so does this."""
-    for _ in range(attempts):
+    comes sooner is taken as the main window's; a person would press again
+    (after a second without an answer), and so does this, until timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
         for command in (["keydown", "--window", str(box), "Return"], ["keyup", "Return"]):
             subprocess.run(["xdotool", *command], env=picker.screen.env(), capture_output=True)
         if wait_until(lambda: box not in picker.boxes(), 1):
             return True
-    return False
+        if time.monotonic() > deadline:
+            return False
 
 
 def start_picker(test, screen, **kwargs):

@@ -15,8 +15,8 @@ from unittest import mock
 from picker_session import Picker, is_viewable, press_return_on_box, start_picker, window_geometry, window_name, xdotool
 from picker_pixels import (BLACK, SWATCH_COLOURS, WHITE, first_frame_faults, hover_faults, near, readout_pixels,
                            swatch_centre)
-from vorhel_testing import (KEEPER, VirtualScreen, end_keepers, keepers_of, mapped_files, paste, read_text, wait_until,
-                            window_ids_of, write_opener)
+from vorhel_testing import (KEEPER, PATIENCE, VirtualScreen, end_keepers, keepers_of, mapped_files, paste, read_text,
+                            wait_until, window_ids_of, write_opener)
 
 # The palette in drawing order: red, green, blue.
 SWATCHES = SWATCH_COLOURS
@@ -91,7 +91,7 @@ class PickerTest(unittest.TestCase):
         picker.park_pointer()
         picker.settled_shot("before-copy", lambda im: near(picker.pixel(im, 250, 250), (255, 128, 128)))
         picker.click(585, 575)
-        boxes = wait_until(picker.boxes, 10)
+        boxes = wait_until(picker.boxes, PATIENCE)
         self.assertEqual(len(boxes), 1)
         self.assertEqual(window_name(picker.screen, boxes[0]), "复制颜色")
         picker.screen.screenshot("copy-box")
@@ -107,7 +107,7 @@ class PickerTest(unittest.TestCase):
             picker.click(740, 575)
             self.assertEqual(picker.wait_exit(), 0)
             try:
-                self.assertEqual(wait_until(lambda: clipboard() == "8080FFFF", 5) and clipboard(), "8080FFFF")
+                self.assertEqual(wait_until(lambda: clipboard() == "8080FFFF", PATIENCE) and clipboard(), "8080FFFF")
                 # The keeper, a program of its own, holds nothing of the
                 # picker: not its directory, not its executable or libraries
                 # (which can then be replaced), not its window's shared memory.
@@ -154,7 +154,7 @@ class PickerTest(unittest.TestCase):
             for count in (1, 2):
                 picker.click(80, 575)
                 picker.park_pointer()
-                self.assertTrue(wait_until(lambda: len(read_text(record).splitlines()) == count, 10))
+                self.assertTrue(wait_until(lambda: len(read_text(record).splitlines()) == count, PATIENCE))
             page = os.path.join(picker.directory, "engine.html")
             self.assertEqual(read_text(record).splitlines(), [page, page])
             self.assertIsNone(picker.process.poll())
@@ -172,7 +172,7 @@ class PickerTest(unittest.TestCase):
                 extra = {"XCOMPOSEFILE": given} if given else {}
                 picker = self.start(screen, path_prefix=stand_in, extra_env=extra)
                 picker.click(80, 575)
-                self.assertTrue(wait_until(lambda: len(read_text(record).splitlines()) == count, 10))
+                self.assertTrue(wait_until(lambda: len(read_text(record).splitlines()) == count, PATIENCE))
                 picker.close()
             self.assertEqual(read_text(record).splitlines(), ["/home/someone/.XCompose", "unset"])
 
@@ -189,7 +189,7 @@ class PickerTest(unittest.TestCase):
         with VirtualScreen(1920, 1080) as screen:
             picker = self.start(screen, path_prefix=stand_in)
             picker.click(80, 575)
-            self.assertTrue(wait_until(lambda: read_text(listing).endswith("\n"), 10))
+            self.assertTrue(wait_until(lambda: read_text(listing).endswith("\n"), PATIENCE))
             self.assertIn("debug.txt", os.listdir(picker.directory))
         held = {}
         for line in read_text(listing).splitlines():

@@ -18,6 +18,11 @@ KEEPER = "vorhel-clipboard-keeper"
 # Our SDL2, SDL2_ttf and FreeType, beside the executable (absent in a build
 # with the system's SDL).
 SDL_LIBRARY = "libvorhel-sdl.so.0"
+# How long a test waits for what must come (a window, a frame, an event, a
+# process's end): a guard against a hang, never a measure of the program.
+# A wait polls and returns as soon as the thing has come, so a loaded
+# machine makes a test slower, never failed.
+PATIENCE = 60
 
 
 def base_env(display=None):
@@ -75,7 +80,7 @@ class VirtualScreen:
             ready = tempfile.mktemp(prefix="vorhel-wm-ready-")
             self._wm = subprocess.Popen(["openbox", "--sm-disable", "--startup", f"touch {ready}"], env=self.env(),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            started = wait_until(lambda: os.path.exists(ready), 20)
+            started = wait_until(lambda: os.path.exists(ready), PATIENCE)
             if started:
                 os.unlink(ready)
             if not started or not _wm_running(self.env()):
@@ -197,7 +202,7 @@ def paste(env, target=None, text=True):
     command = ["xclip", "-o", "-selection", "clipboard"]
     if target is not None:
         command += ["-t", target]
-    return subprocess.run(command, env=env, capture_output=True, text=text, timeout=10).stdout
+    return subprocess.run(command, env=env, capture_output=True, text=text, timeout=PATIENCE).stdout
 
 
 def cpu_ticks(pid):

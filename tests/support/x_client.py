@@ -4,6 +4,8 @@ command-line tool does: the messages another program's window sends."""
 import ctypes
 import time
 
+from vorhel_testing import PATIENCE
+
 CLIENT_MESSAGE = 33
 _x = ctypes.CDLL("libX11.so.6")
 _x.XOpenDisplay.restype = ctypes.c_void_p
@@ -128,7 +130,7 @@ class Connection:
                            buffer, count)
         _x.XSync(self.handle, 0)
 
-    def ask_for_selection(self, selection="CLIPBOARD", target="UTF8_STRING", property=None, timeout=5):
+    def ask_for_selection(self, selection="CLIPBOARD", target="UTF8_STRING", property=None, timeout=PATIENCE):
         """Asks the owner of selection for target into property of a window
         of ours (property None: into no property, as ICCCM lets obsolete
         clients ask; an int: that atom, known to the server or not). Returns

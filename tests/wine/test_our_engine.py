@@ -4,9 +4,10 @@ used as a person uses it: the mouse and keys through xdotool, what shows read
 back from screenshots against the same table the Linux picker's tests use.
 
 Wine sees the fonts a Windows user's system has: those in the prefix's Fonts
-folder, a Latin font and, in a session with a Chinese font, that too; none
-of this machine's (fontconfig is given an empty configuration). Everything under emulation is slow, so one session drives
-many checks."""
+folder, the tests' Latin font and, in a session with a Chinese font, the
+tests' Chinese font too (tests/test_fonts.cmake); none of this machine's
+(see wine_session.py). Everything under emulation is slow, so one session
+drives many checks."""
 
 import os
 import re
@@ -20,7 +21,7 @@ from picker_pixels import (BLACK, PREVIEW_CENTRE, SWATCH_COLOURS, WHITE, button_
                            hover_faults, hovered, near, swatch_centre)
 from picker_session import Picker, is_viewable, window_name, xdotool
 from vorhel_testing import cpu_ticks, end_process, read_text, wait_until, window_ids_of, write_opener
-from wine_session import PREFIX, WINE_DIR, WineSession, windows_build
+from wine_session import PREFIX, WineSession, windows_build
 
 ENGINE_FILE = "Kelvaran 2D NOC.dll"
 EXECUTABLE = "vorhel-colour-picker.exe"  # the shipped build, as a user gets it
@@ -28,8 +29,8 @@ MAIN_WINDOW_CLASS = "VorhelColourPickerMainWindow"
 COPY_TITLE = "复制颜色"
 COPIED = "已复制到剪贴板！".encode("gbk")
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-CJK_FONT = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"
-LATIN_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+# The tests' fonts, a folder for each kind (tests/test_fonts.cmake).
+TEST_FONTS = os.environ.get("VORHEL_TEST_FONTS", "")
 FONTS_FOLDER = os.path.join(PREFIX, "drive_c", "windows", "Fonts")
 # How long a frame may take to show under emulation: a guard, not a measure.
 SETTLE = 120
@@ -59,14 +60,35 @@ def exports_and_imports(path):
     return sorted(exports), imports
 
 
+def fonts_of_kind(kind):
+    """The tests' fonts of a kind ("latin", "chinese"), by their real paths."""
+    folder = os.path.join(TEST_FONTS, kind)
+    fonts = [os.path.realpath(os.path.join(folder, name)) for name in sorted(os.listdir(folder))]
+    missing = [font for font in fonts if not os.path.isfile(font)]
+    if missing or not fonts:
+        raise AssertionError(f"the tests' {kind} fonts are missing: {missing or folder} (scripts/packages-*.txt)")
+    return fonts
+
+
+def fonts_outside_the_prefix():
+    """The font files outside the prefix that its registry names (Wine keeps
+    there every font it found through fontconfig, by its Z: path)."""
+    value = re.compile(r'^"[^"\n]*"="(Z:[^"\n]*\.(?:ttf|ttc|otf|otc|fon|pfb))"$', re.M | re.I)
+    found = set()
+    for name in ("system.reg", "user.reg"):
+        found.update(value.findall(read_text(os.path.join(PREFIX, name))))
+    return sorted(found)
+
+
 class WindowsUser:
-    """A Wine session whose fonts are a Windows user's: a Latin font and, with
-    cjk, a Chinese font in the Fonts folder (linked there for the session's
-    length)."""
+    """A Wine session whose fonts are a Windows user's: the tests' Latin font
+    and, with cjk, their Chinese font in the Fonts folder (linked there for
+    the session's length)."""
 
     def __init__(self, cjk):
-        self.fonts = [LATIN_FONT, CJK_FONT] if cjk else [LATIN_FONT]
-        self.links = [os.path.join(FONTS_FOLDER, os.path.basename(font)) for font in (LATIN_FONT, CJK_FONT)]
+        self.fonts = fonts_of_kind("latin") + (fonts_of_kind("chinese") if cjk else [])
+        self.links = [os.path.join(FONTS_FOLDER, os.path.basename(font))
+                      for font in fonts_of_kind("latin") + fonts_of_kind("chinese")]
         self.session = None
 
     def __enter__(self):
@@ -74,12 +96,8 @@ class WindowsUser:
         self._unlink()
         for font in self.fonts:
             os.symlink(font, os.path.join(FONTS_FOLDER, os.path.basename(font)))
-        config = os.path.join(WINE_DIR, "no-system-fonts.conf")
-        with open(config, "w") as out:
-            out.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n'
-                      f'<fontconfig><cachedir>{WINE_DIR}/fontconfig-cache</cachedir></fontconfig>\n')
         try:
-            self.session = WineSession(1920, 1080, env={"FONTCONFIG_FILE": config}).__enter__()
+            self.session = WineSession(1920, 1080).__enter__()
         except BaseException:
             self.__exit__(None, None, None)
             raise
@@ -306,6 +324,9 @@ class WindowsPickerTest(unittest.TestCase):
             self.assertEqual(WHITE, picker.preview_becomes(WHITE, "windows-no-cjk-picked"))
             picker.click(*button_centre("close"))
             self.assertEqual(0, picker.process.wait(SETTLE))
+        # Nor will a later session see this machine's fonts: the prefix's
+        # registry names none.
+        self.assertEqual([], fonts_outside_the_prefix())
 
 
 if __name__ == "__main__":

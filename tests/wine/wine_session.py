@@ -9,6 +9,13 @@ every Wine process of the session shows its windows on that screen, where
 Wine's desktop process (which also serves the X clipboard) lives. Ending the
 session ends every Wine process (wineserver -k) and the screen.
 
+Wine sees none of this machine's fonts: its fontconfig has a configuration
+without a single font folder, from the prefix's first start on (Wine keeps
+every font it found through fontconfig in the prefix's registry, by its Z:
+path, and loads it from there in every later run). A Windows program finds
+the fonts of the prefix's Fonts folder, where a test puts those it needs,
+and Wine's own.
+
 Where this machine cannot run 32-bit x86 code (a kernel without IA-32
 emulation), 32-bit Wine runs under user-mode emulation instead; see
 emulated/README.md. The tests are the same either way.
@@ -49,6 +56,10 @@ WINE_GUARD = 600
 START_GUARD = 240
 
 HELPER = "wine-helper.exe"
+
+# fontconfig's configuration for Wine: no font folder at all, and its cache
+# in the build tree.
+NO_MACHINE_FONTS = os.path.join(WINE_DIR, "no-machine-fonts.conf")
 
 
 class WineMissing(AssertionError):
@@ -148,6 +159,16 @@ def runner():
 
 # --- the prefix ----------------------------------------------------------------
 
+def _no_machine_fonts():
+    text = ('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+            f"<fontconfig><cachedir>{os.path.join(WINE_DIR, 'fontconfig-cache')}</cachedir></fontconfig>\n")
+    if read_text(NO_MACHINE_FONTS) != text:
+        os.makedirs(WINE_DIR, exist_ok=True)
+        with open(NO_MACHINE_FONTS, "w") as out:
+            out.write(text)
+    return NO_MACHINE_FONTS
+
+
 def base_env(display=None):
     env = dict(os.environ)
     env.update({
@@ -160,8 +181,10 @@ def base_env(display=None):
         "LC_ALL": LOCALE,
         "LOCPATH": LOCALE_DIR,
         "DBUS_SESSION_BUS_ADDRESS": "disabled:",
+        "FONTCONFIG_FILE": _no_machine_fonts(),
     })
-    for name in ("WINELOADER", "WINESERVER", "WINELOADERNOEXEC", "LD_PRELOAD"):
+    for name in ("WINELOADER", "WINESERVER", "WINELOADERNOEXEC", "LD_PRELOAD", "FONTCONFIG_PATH",
+                 "FONTCONFIG_SYSROOT"):
         env.pop(name, None)
     if display is not None:
         env["DISPLAY"] = display
@@ -205,6 +228,9 @@ def _processes_on_prefix(prefix):
 
 
 STAMP = os.path.join(WINE_DIR, "prefix-ready")
+# The stamp's last line: the prefix was made without the machine's fonts (a
+# prefix made before is made again).
+MADE_WITHOUT_MACHINE_FONTS = "without this machine's fonts"
 
 
 def prepare():
@@ -213,8 +239,10 @@ def prepare():
     windows_build("bin", "vorhel-colour-picker-test.exe")
     windows_build("wine", HELPER)
     wine = runner()
-    if os.path.exists(STAMP) and os.path.isdir(PREFIX):
+    if read_text(STAMP).splitlines()[-1:] == [MADE_WITHOUT_MACHINE_FONTS] and os.path.isdir(PREFIX):
         return
+    if os.path.exists(STAMP):
+        os.remove(STAMP)
     if not os.path.isdir(os.path.join(LOCALE_DIR, LOCALE)):
         os.makedirs(LOCALE_DIR, exist_ok=True)
         result = subprocess.run(["localedef", "-i", "zh_CN", "-f", "UTF-8", os.path.join(LOCALE_DIR, LOCALE)],
@@ -236,7 +264,7 @@ def prepare():
     if "htmlfile" not in read_text(os.path.join(PREFIX, "system.reg")):
         raise WineMissing(f".html is not associated in the prefix; see {log_path}")
     with open(STAMP, "w") as stamp:
-        stamp.write("emulated\n" if wine.emulated else "native\n")
+        stamp.write(("emulated\n" if wine.emulated else "native\n") + MADE_WITHOUT_MACHINE_FONTS + "\n")
 
 
 # --- sessions ------------------------------------------------------------------
@@ -383,6 +411,11 @@ def run_on_desktop(program, args):
         sys.exit("DISPLAY is not set: there is no desktop to show the program on")
     prepare()
     env = base_env(display)
+    # Here the program sees this desktop's fonts, as any Wine program on it does.
+    for name in ("FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"):
+        env.pop(name, None)
+        if name in os.environ:
+            env[name] = os.environ[name]
     program = os.path.abspath(program)
     try:
         return subprocess.run(runner().wine + [program] + list(args), env=env, cwd=os.path.dirname(program),
