@@ -47,8 +47,13 @@ else()
     -DSDL_WAYLAND=OFF -DSDL_KMSDRM=OFF -DSDL_DIRECTFB=OFF
     -DSDL_DBUS=OFF -DSDL_IBUS=OFF -DSDL_LIBUDEV=OFF -DSDL_PIPEWIRE=OFF -DSDL_LIBSAMPLERATE=OFF
     -DSDL_X11=ON -DSDL_X11_SHARED=OFF -DSDL_X11_XINPUT=OFF -DSDL_X11_XFIXES=OFF -DSDL_X11_XSCRNSAVER=OFF
-    -DSDL_X11_XCURSOR=OFF -DHAVE_LIBM=OFF -DHAVE_SCALBN=OFF -DHAVE_SCALBNF=OFF)
+    -DSDL_X11_XCURSOR=OFF -DHAVE_LIBM=OFF -DHAVE_SCALBN=OFF -DHAVE_SCALBNF=OFF -DHAVE_LIBUDEV_H=OFF)
   list(APPEND vorhel_sdl_ttf_options -DBUILD_SHARED_LIBS=OFF)
+  # HAVE_LIBUDEV_H=OFF: SDL builds its udev helper (device discovery for
+  # joysticks and console input, which the picker has none of) whenever
+  # libudev's header is installed, whatever SDL_LIBUDEV says, and the
+  # system's libsdl2-dev brings that header in: what we build would then
+  # depend on which packages the machine happens to have.
   # HAVE_LIBM=OFF: SDL's own mathematics (its src/libm) in place of the
   # system's maths library, which would be loaded at every start for
   # functions the picker never calls; nothing else the picker loads needs
