@@ -13,6 +13,7 @@
 
 #include "linux_desktop/font_choices_file.h"
 #include "linux_desktop/fontconfig_library.h"
+#include "linux_desktop/read_write_all.h"
 #include "linux_desktop/regular_file.h"
 
 namespace linux_desktop {
@@ -108,18 +109,7 @@ std::optional<std::string> ReadFile(const std::string &file) {
   if (sound) {
     text.resize(static_cast<size_t>(size) + 1); // one more byte shows a file that grew meanwhile
     size_t done = 0;
-    while (done < text.size()) {
-      ssize_t n = read(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) {
-        continue;
-      }
-      if (n <= 0) {
-        sound = n == 0;
-        break;
-      }
-      done += static_cast<size_t>(n);
-    }
-    sound = sound && done <= static_cast<size_t>(size);
+    sound = ReadAll(fd, text.data(), text.size(), &done) && done <= static_cast<size_t>(size);
     text.resize(done);
   }
   close(fd);
@@ -262,18 +252,8 @@ bool Write(const std::string &file, const Record &record) {
   if (fd < 0) {
     return false;
   }
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0 || done != text.size() || rename(temporary.c_str(), file.c_str()) != 0) {
+  bool written = WriteAll(fd, text.data(), text.size());
+  if (close(fd) != 0 || !written || rename(temporary.c_str(), file.c_str()) != 0) {
     unlink(temporary.c_str());
     return false;
   }

@@ -13,6 +13,7 @@
 #include "app/linux/window_system_linux.h"
 #include "app/program_directory.h"
 #include "app/window_system.h"
+#include "linux_desktop/read_write_all.h"
 
 extern char **environ;
 
@@ -20,22 +21,6 @@ namespace {
 
 // How long the program waits for the keeper to take the clipboard over.
 constexpr int kHandOverMilliseconds = 5000;
-
-// Writes all of text to fd; false when the keeper stopped reading.
-bool WriteAll(int fd, const char *text, size_t length) {
-  while (length > 0) {
-    ssize_t written = write(fd, text, length);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return false;
-    }
-    text += written;
-    length -= static_cast<size_t>(written);
-  }
-  return true;
-}
 
 // Starts the keeper with the text's pipe as its standard input, the answer's
 // pipe as its standard output and /dev/null as its standard error, in a
@@ -86,7 +71,7 @@ bool StartClipboardKeeper(const char *display_name, const char *text) {
       text_pipe[0] = -1;
       // A keeper that is not there, or that stopped reading, ends its side
       // of both pipes: the answer is then no answer.
-      bool sent = child > 0 && WriteAll(text_pipe[1], text, strlen(text));
+      bool sent = child > 0 && linux_desktop::WriteAll(text_pipe[1], text, strlen(text));
       close(text_pipe[1]);
       text_pipe[1] = -1;
       if (sent) {

@@ -7,7 +7,8 @@ target_link_libraries(vorhel_program PUBLIC linux_desktop SDL2::SDL2 SDL2_ttf::S
 # linked with libX11 alone, which the program starts at its end to go on
 # serving what it copied (see app/linux/keeper/keeper.cpp).
 set(VORHEL_KEEPER_NAME vorhel-clipboard-keeper)
-add_executable(${VORHEL_KEEPER_NAME} ${ROOT}/app/linux/keeper/keeper.cpp ${ROOT}/app/linux/keeper/selection_answer.cpp)
+add_executable(${VORHEL_KEEPER_NAME} ${ROOT}/app/linux/keeper/keeper.cpp ${ROOT}/app/linux/keeper/selection_answer.cpp
+               ${ROOT}/linux_desktop/read_write_all.cpp)
 target_include_directories(${VORHEL_KEEPER_NAME} PRIVATE ${ROOT})
 target_link_libraries(${VORHEL_KEEPER_NAME} PRIVATE PkgConfig::X11)
 target_link_options(${VORHEL_KEEPER_NAME} PRIVATE -Wl,--as-needed)

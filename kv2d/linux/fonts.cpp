@@ -14,6 +14,7 @@
 #include "linux_desktop/cjk_font.h"
 #include "linux_desktop/font_choices.h"
 #include "linux_desktop/fontconfig_library.h"
+#include "linux_desktop/read_write_all.h"
 #include "linux_desktop/regular_file.h"
 
 namespace kv2d::platform {
@@ -91,18 +92,8 @@ size_t SDLCALL FontFileRead(SDL_RWops *rw, void *data, size_t size, size_t count
   if (size == 0 || count == 0 || count > SIZE_MAX / size) {
     return 0;
   }
-  size_t wanted = size * count, done = 0;
-  while (done < wanted) {
-    off_t at = static_cast<off_t>(file->position) + static_cast<off_t>(done);
-    ssize_t n = pread(file->fd, static_cast<char *>(data) + done, wanted - done, at);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
+  size_t done = 0;
+  linux_desktop::ReadAllAt(file->fd, data, size * count, static_cast<off_t>(file->position), &done);
   file->position += static_cast<Sint64>(done);
   return done / size;
 }

@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "app/linux/keeper/selection_answer.h"
+#include "linux_desktop/read_write_all.h"
 
 namespace {
 
@@ -67,22 +68,13 @@ void StandAlone(void) {
 // than the keeper holds (a cut text would be a wrong one).
 bool ReadText(void) {
   size_t length = 0;
-  for (;;) {
-    ssize_t got = read(0, text.utf8 + length, sizeof text.utf8 - length);
-    if (got > 0) {
-      length += static_cast<size_t>(got);
-      if (length == sizeof text.utf8) {
-        char more;
-        do {
-          got = read(0, &more, 1);
-        } while (got < 0 && errno == EINTR);
-        if (got > 0) {
-          return false;
-        }
-        break;
-      }
-    } else if (got == 0 || errno != EINTR) {
-      break;
+  linux_desktop::ReadAll(0, text.utf8, sizeof text.utf8, &length);
+  if (length == sizeof text.utf8) {
+    char more;
+    size_t extra = 0;
+    linux_desktop::ReadAll(0, &more, 1, &extra);
+    if (extra > 0) {
+      return false;
     }
   }
   text.utf8_length = static_cast<int>(length);
@@ -104,12 +96,7 @@ void LetGoOfStandardStreams(void) {
   }
 }
 
-void Report(char answer) {
-  ssize_t written;
-  do {
-    written = write(1, &answer, 1);
-  } while (written < 0 && errno == EINTR);
-}
+void Report(char answer) { linux_desktop::WriteAll(1, &answer, 1); }
 
 Window CreateKeeperWindow(Display *display) {
   Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
