@@ -30,23 +30,10 @@ target_link_libraries(kv2d_core PUBLIC ${CMAKE_DL_LIBS})
 target_sources(kv2d_core PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/bus_address.cpp)
 
 # The server's pieces, one job each; a library of their own so that tests
-# (and fuzzers) drive them in-process without a bus.
-add_library(kv2d_accessibility_parts STATIC
-  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/bus_address.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/calls.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/changes.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/connection.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/dbus_library.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/fuzz_entry.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/messages.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/methods.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/properties.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/replies.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/server.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/shared.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/thread.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/tree.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/utf8.cpp)
+# drive them in-process without a bus.
+include(${CMAKE_CURRENT_SOURCE_DIR}/linux/accessibility/parts.cmake)
+list(TRANSFORM VORHEL_ACCESSIBILITY_PARTS PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE parts)
+add_library(kv2d_accessibility_parts STATIC ${parts})
 target_include_directories(kv2d_accessibility_parts PUBLIC ${PROJECT_SOURCE_DIR} ${DBUS_INCLUDE_DIRS})
 target_link_libraries(kv2d_accessibility_parts PUBLIC linux_desktop SDL2::SDL2 Threads::Threads ${CMAKE_DL_LIBS})
 set_target_properties(kv2d_accessibility_parts PROPERTIES

@@ -9,7 +9,7 @@
 #include "kv2d/linux/accessibility/bus_address.h"
 #include "kv2d/linux/accessibility/calls.h"
 #include "kv2d/linux/accessibility/changes.h"
-#include "kv2d/linux/accessibility/fuzz_entry.h"
+#include "tests/fuzz/message_from_bytes.h"
 #include "kv2d/linux/accessibility/methods.h"
 #include "kv2d/linux/accessibility/replies.h"
 #include "kv2d/linux/accessibility/shared.h"
@@ -422,7 +422,12 @@ TEST(LauncherStatus, OnlyBooleansOfItsOwnInterfaceAreRead) {
   EXPECT_FALSE(ReadStatusChange(Reply(":1.2", "s").get())); // "x", not org.a11y.Status
 }
 
-TEST(FuzzEntry, ForgedMessagesFromBytesAreTakenWithoutHarm) {
+// TakeMessageBytes always returns 0, as libFuzzer's entry must: what this
+// checks is that none of these forged messages (whole, cut short, a byte
+// flipped) ends in a fault. A crash fails it in any build; a read out of
+// bounds, a leak or undefined behaviour fails it in the sanitizer build,
+// which runs it too.
+TEST(FuzzEntry, ForgedMessagesFromBytesCauseNoFaultUnderTheSanitizers) {
   std::vector<Owned> messages;
   for (const char *signature : {"(so)", "s", "i", "(xx)"}) messages.push_back(Reply(":1.2", signature));
   Owned at_point = CallOn(kFrame, kComponent, "GetAccessibleAtPoint");
@@ -435,11 +440,11 @@ TEST(FuzzEntry, ForgedMessagesFromBytesAreTakenWithoutHarm) {
     char *bytes = nullptr;
     int size = 0;
     ASSERT_TRUE(dbus_message_marshal(message.get(), &bytes, &size));
-    EXPECT_EQ(TakeMessageBytes(reinterpret_cast<const uint8_t *>(bytes), static_cast<size_t>(size)), 0);
+    TakeMessageBytes(reinterpret_cast<const uint8_t *>(bytes), static_cast<size_t>(size));
     // Cut short, and with a byte flipped.
-    EXPECT_EQ(TakeMessageBytes(reinterpret_cast<const uint8_t *>(bytes), static_cast<size_t>(size / 2)), 0);
+    TakeMessageBytes(reinterpret_cast<const uint8_t *>(bytes), static_cast<size_t>(size / 2));
     bytes[size - 1] ^= 0x55;
-    EXPECT_EQ(TakeMessageBytes(reinterpret_cast<const uint8_t *>(bytes), static_cast<size_t>(size)), 0);
+    TakeMessageBytes(reinterpret_cast<const uint8_t *>(bytes), static_cast<size_t>(size));
     dbus_free(bytes);
   }
 }

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kv2d/linux/accessibility/fuzz_entry.h"
+#include "tests/fuzz/message_from_bytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   return kv2d::platform::accessibility::TakeMessageBytes(data, size);

@@ -1,4 +1,4 @@
-#include "kv2d/linux/accessibility/fuzz_entry.h"
+#include "tests/fuzz/message_from_bytes.h"
 
 #include "kv2d/linux/accessibility/calls.h"
 #include "kv2d/linux/accessibility/dbus_library.h"

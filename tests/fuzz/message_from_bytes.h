@@ -1,6 +1,8 @@
-// The server's handling of one message from outside, from its bytes alone:
-// the way in for a fuzzer (and for tests of hostile messages). No bus, no
-// thread.
+// The accessibility server's handling of one message from outside, from its
+// bytes alone: the way in for the fuzz target accessibility_message (and for
+// the in-process tests of hostile messages). No bus, no thread. It drives the
+// server's parts (kv2d/linux/accessibility/parts.cmake) and is built only
+// with them, in the fuzz targets and the tests, never in the engine.
 #pragma once
 
 #include <cstddef>
