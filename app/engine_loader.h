@@ -1,5 +1,6 @@
-// Loading the engine library: three routines, one implementation per
-// platform (app/<platform>/engine_loader.cpp).
+// Loading the engine library: its file name, opening it, finding an entry
+// point and closing it, one implementation per platform
+// (app/<platform>/engine_loader.cpp).
 #pragma once
 
 // The engine library's file name on this platform.

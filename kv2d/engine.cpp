@@ -50,11 +50,7 @@ bool Engine::Create(const CreateOptions &options) {
     return true;
   }
   log_.Open(options.log_path);
-  SDL_version sdl;
-  SDL_GetVersion(&sdl);
-  const SDL_version *ttf = TTF_Linked_Version();
-  log_.Write("%s %s for %s: software drawing on SDL %d.%d.%d, SDL_ttf %d.%d.%d", kEngineName, kVersion,
-             platform::kName, sdl.major, sdl.minor, sdl.patch, ttf->major, ttf->minor, ttf->patch);
+  LogVersions();
 
   SDL_Window *window = nullptr;
   auto fail = [this, &window](const char *what, const char *detail) {
@@ -83,6 +79,33 @@ bool Engine::Create(const CreateOptions &options) {
   }
   ttf_started_ = true;
 
+  SizeWindow(window, options);
+  if (!ShowOnSurface(window, options.window, font_system.Busy())) {
+    return fail("cannot draw on the window", SDL_GetError());
+  }
+  if (!font_system.Succeeded()) {
+    return fail("the system's fonts cannot be looked up", "");
+  }
+  window_ = window;
+  window_id_ = SDL_GetWindowID(window);
+  wait_.Attach(window);
+  wait_.AlsoFor(&access_);
+  fonts_.Attach(&log_, scale_, width_ * scale_);
+  last_surface_ = nullptr;
+  quit_ = false;
+  frame_wanted_ = true;
+  return true;
+}
+
+void Engine::LogVersions() {
+  SDL_version sdl;
+  SDL_GetVersion(&sdl);
+  const SDL_version *ttf = TTF_Linked_Version();
+  log_.Write("%s %s for %s: software drawing on SDL %d.%d.%d, SDL_ttf %d.%d.%d", kEngineName, kVersion,
+             platform::kName, sdl.major, sdl.minor, sdl.patch, ttf->major, ttf->minor, ttf->patch);
+}
+
+void Engine::SizeWindow(SDL_Window *window, const CreateOptions &options) {
   width_ = std::clamp(options.width > 0 ? options.width : 800, 1, 8192);
   height_ = std::clamp(options.height > 0 ? options.height : 600, 1, 8192);
   // A scale the caller chose (tests do) is held to what the desktop may ask.
@@ -97,40 +120,32 @@ bool Engine::Create(const CreateOptions &options) {
     SDL_SetWindowPosition(window, x - (want_w - now_w) / 2, y - (want_h - now_h) / 2); // same centre
     log_.Write("window: resized from %dx%d to %dx%d", now_w, now_h, want_w, want_h);
   }
+}
+
+bool Engine::ShowOnSurface(SDL_Window *window, uint32_t handle, bool fonts_starting) {
   SDL_Surface *surface = SDL_GetWindowSurface(window);
   if (surface == nullptr) {
-    return fail("cannot draw on the window", SDL_GetError());
+    return false;
   }
   platform::PrepareSurface(surface);
-  log_.Write("window %u: %dx%d drawing pixels at scale %d, video driver %s", options.window, width_, height_,
-             scale_, SDL_GetCurrentVideoDriver());
+  log_.Write("window %u: %dx%d drawing pixels at scale %d, video driver %s", handle, width_, height_, scale_,
+             SDL_GetCurrentVideoDriver());
   log_.Write("drawing: software, on the window surface (%dx%d, %s)", surface->w, surface->h,
              SDL_GetPixelFormatName(surface->format->format));
 
   // Black to start from, drawn while fontconfig starts (the memory's first
   // touch costs more than the drawing). It is not presented: the first
-  // frame, presented whole, follows within milliseconds, and presenting the
-  // black picture before it delayed it by about 10 ms. Without fontconfig
+  // frame, presented whole, follows within milliseconds, and presenting a
+  // picture before it only puts it off (bench/README.md). Without fontconfig
   // to wait for (a remembered font), the first frame's own drawing of the
   // whole window is all there is to it.
-  if (font_system.Busy()) {
+  if (fonts_starting) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   }
   if ((SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) != 0) {
     SDL_ShowWindow(window);
     log_.Write("window: shown");
   }
-  if (!font_system.Succeeded()) {
-    return fail("the system's fonts cannot be looked up", "");
-  }
-  window_ = window;
-  window_id_ = SDL_GetWindowID(window);
-  wait_.Attach(window);
-  wait_.AlsoFor(&access_);
-  fonts_.Attach(&log_, scale_, width_ * scale_);
-  last_surface_ = nullptr;
-  quit_ = false;
-  frame_wanted_ = true;
   return true;
 }
 

@@ -102,6 +102,12 @@ public:
   const FrameStats &stats() const { return stats_; }
 
 private:
+  // The steps of Create: the versions in the log; the window sized to the
+  // drawing space at the desktop's scale; its surface prepared (black while
+  // the fonts start) and the window shown, false when it has no surface.
+  void LogVersions();
+  void SizeWindow(SDL_Window *window, const CreateOptions &options);
+  bool ShowOnSurface(SDL_Window *window, uint32_t handle, bool fonts_starting);
   // One pump of SDL's event sources, then what is queued, up to the first
   // event that the frame must not see together with earlier ones.
   void TakeInEvents();

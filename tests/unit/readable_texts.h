@@ -1,4 +1,6 @@
-// Generated alongside app/texts.h: each constant with its readable text.
+// Each constant text of app/texts.h by name, with the readable text it
+// stands for, written by hand beside app/texts.h: texts_test.cpp compares
+// the GBK bytes of each with iconv's encoding of its readable text.
 #pragma once
 #include "app/texts.h"
 
