@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t kFormHex = 1;
+constexpr int32_t kFormatHexDigits = 1;
 constexpr char kDigits[] = "0123456789ABCDEF";
 
 } // namespace
@@ -27,8 +27,8 @@ char *BytesToHexText(const uint8_t *bytes, size_t count) {
   return text;
 }
 
-void CopyColourToClipboard(int32_t form) {
-  if (form != kFormHex) {
+void CopyColourToClipboard(int32_t format) {
+  if (format != kFormatHexDigits) {
     return;
   }
   int32_t red = TruncateToInt32(GUI_GetGUIObjFloatValue(kScrollRed, kPropertyValue));

@@ -30,7 +30,7 @@ bool SwatchHolds(const SwatchRect &e, float x, float y) {
 } // namespace
 
 void DrawGridAndPick(void) {
-  SwatchRect working = {0, 0, 0, 0, 0};
+  SwatchRect hovered = {0, 0, 0, 0, 0};
 
   DrawWhiteOutline(15.0, 15.0, 500.0, 500.0, 0);
   for (int i = 1; i <= 7; ++i) {
@@ -48,20 +48,20 @@ void DrawGridAndPick(void) {
     if (!SwatchHolds(*SwatchAt(index), x, y)) {
       continue;
     }
-    working = *SwatchAt(index);
-    double left = working.left - 20.0;
-    double top = working.top - 20.0;
-    double right = working.right + 20.0;
-    double bottom = working.bottom + 20.0;
+    hovered = *SwatchAt(index);
+    double left = hovered.left - 20.0;
+    double top = hovered.top - 20.0;
+    double right = hovered.right + 20.0;
+    double bottom = hovered.bottom + 20.0;
     Render_Draw2DQuad(static_cast<float>(left), static_cast<float>(top), static_cast<float>(right),
-                      static_cast<float>(bottom), working.colour, working.colour, working.colour, working.colour, 0, 0,
+                      static_cast<float>(bottom), hovered.colour, hovered.colour, hovered.colour, hovered.colour, 0, 0,
                       0, 0, 0, 1, 2);
     DrawWhiteOutline(left, top, right, bottom, 2);
 
     if (InputWin32_GetTheKeyState(kVkLeftButton) == 1) {
-      int32_t red = Tool_GetR(working.colour);
-      int32_t green = Tool_GetG(working.colour);
-      int32_t blue = Tool_GetB(working.colour);
+      int32_t red = Tool_GetR(hovered.colour);
+      int32_t green = Tool_GetG(hovered.colour);
+      int32_t blue = Tool_GetB(hovered.colour);
       GUI_SetGUIObjValue_Float(kScrollRed, kPropertyValue, static_cast<float>(red));
       GUI_SetGUIObjValue_Float(kScrollGreen, kPropertyValue, static_cast<float>(green));
       GUI_SetGUIObjValue_Float(kScrollBlue, kPropertyValue, static_cast<float>(blue));

@@ -57,7 +57,7 @@ constexpr SwatchRow kSwatchTable[49] = {
 } // namespace
 
 void DrawPreviewAndPalette(void) {
-  SwatchRect working = {0, 0, 0, 0, 0};
+  SwatchRect swatch = {0, 0, 0, 0, 0};
 
   int32_t red = TruncateToInt32(GUI_GetGUIObjFloatValue(kScrollRed, kPropertyValue));
   int32_t green = TruncateToInt32(GUI_GetGUIObjFloatValue(kScrollGreen, kPropertyValue));
@@ -70,7 +70,7 @@ void DrawPreviewAndPalette(void) {
     int32_t colour = Tool_ARGB(row.alpha, row.red, row.green, row.blue);
     Render_Draw2DQuad(static_cast<float>(row.left), static_cast<float>(row.top), static_cast<float>(row.right),
                       static_cast<float>(row.bottom), colour, colour, colour, colour, 0, 0, 0, 0, 0, 1, 0);
-    working = {row.left, row.top, row.right, row.bottom, colour};
-    AppendSwatch(&working);
+    swatch = {row.left, row.top, row.right, row.bottom, colour};
+    AppendSwatch(&swatch);
   }
 }

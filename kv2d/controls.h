@@ -38,9 +38,9 @@ struct Control {
   int32_t font_slot = 0;
   std::string text; // UTF-8
   // Colour roles, packed:
-  int32_t ink = 0;       // button and label text; scroll bar track
-  int32_t paint = 0;     // button fill; scroll bar thumb; label background
-  int32_t paint_hot = 0; // button fill while hovered or pressed
+  int32_t text_or_track = 0; // button and label text; scroll bar track
+  int32_t fill_or_thumb = 0; // button fill; scroll bar thumb; label background
+  int32_t fill_hot = 0;      // button fill while hovered or pressed
   // Scroll bars: the value and its range.
   float value = 0, low = 0, high = 0;
   kv2d_callback on_click = nullptr;

@@ -29,16 +29,16 @@ Rect Normalised(Rect r) {
 
 // A control that shows a text (a button, a label), as every such control
 // starts.
-Control TextControl(ControlKind kind, int32_t id, Rect rect, int32_t slot, int32_t ink, const char *text_gbk,
-                    int32_t paint) {
+Control TextControl(ControlKind kind, int32_t id, Rect rect, int32_t slot, int32_t text_colour, const char *text_gbk,
+                    int32_t fill) {
   Control c;
   c.id = id;
   c.kind = kind;
   c.rect = Normalised(rect);
   c.font_slot = slot;
   c.text = Utf8Of(text_gbk);
-  c.ink = ink;
-  c.paint = paint;
+  c.text_or_track = text_colour;
+  c.fill_or_thumb = fill;
   return c;
 }
 
@@ -186,11 +186,11 @@ void Engine::LoadFont(int32_t slot, const char *face_gbk) {
   }
 }
 
-void Engine::AddButton(int32_t id, Rect rect, int32_t slot, int32_t ink, const char *text, int32_t fill,
+void Engine::AddButton(int32_t id, Rect rect, int32_t slot, int32_t text_colour, const char *text, int32_t fill,
                        int32_t fill_hot) {
   if (!created()) return;
-  Control c = TextControl(ControlKind::kButton, id, rect, slot, ink, text, fill);
-  c.paint_hot = fill_hot;
+  Control c = TextControl(ControlKind::kButton, id, rect, slot, text_colour, text, fill);
+  c.fill_hot = fill_hot;
   panel_.Add(std::move(c));
 }
 
@@ -200,8 +200,8 @@ void Engine::AddScrollBar(int32_t id, Rect rect, int32_t track, int32_t thumb, f
   c.id = id;
   c.kind = ControlKind::kScrollBar;
   c.rect = Normalised(rect);
-  c.ink = track;
-  c.paint = thumb;
+  c.text_or_track = track;
+  c.fill_or_thumb = thumb;
   if (std::isfinite(top)) {
     c.low = std::min(0.0f, top);
     c.high = std::max(0.0f, top);
@@ -211,9 +211,9 @@ void Engine::AddScrollBar(int32_t id, Rect rect, int32_t track, int32_t thumb, f
   panel_.Add(std::move(c));
 }
 
-void Engine::AddLabel(int32_t id, Rect rect, int32_t slot, int32_t ink, const char *text, int32_t background) {
+void Engine::AddLabel(int32_t id, Rect rect, int32_t slot, int32_t text_colour, const char *text, int32_t background) {
   if (!created()) return;
-  panel_.Add(TextControl(ControlKind::kLabel, id, rect, slot, ink, text, background));
+  panel_.Add(TextControl(ControlKind::kLabel, id, rect, slot, text_colour, text, background));
 }
 
 void Engine::SetEventReceiver(int32_t id, int32_t event, kv2d_callback callback) {

@@ -62,9 +62,9 @@ public:
   void LoadFont(int32_t slot, const char *face_gbk);
 
   // Controls. Texts are GBK.
-  void AddButton(int32_t id, Rect rect, int32_t slot, int32_t ink, const char *text, int32_t fill, int32_t fill_hot);
+  void AddButton(int32_t id, Rect rect, int32_t slot, int32_t text_colour, const char *text, int32_t fill, int32_t fill_hot);
   void AddScrollBar(int32_t id, Rect rect, int32_t track, int32_t thumb, float top);
-  void AddLabel(int32_t id, Rect rect, int32_t slot, int32_t ink, const char *text, int32_t background);
+  void AddLabel(int32_t id, Rect rect, int32_t slot, int32_t text_colour, const char *text, int32_t background);
   void SetEventReceiver(int32_t id, int32_t event, kv2d_callback callback);
   float GetFloat(int32_t id, int32_t property) const;
   void SetFloat(int32_t id, int32_t property, float value);

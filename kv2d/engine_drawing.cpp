@@ -80,33 +80,33 @@ void Engine::RenderControls() {
     auto flat = [](int32_t colour) { return std::array<int32_t, 4>{colour, colour, colour, colour}; };
     switch (c.kind) {
     case ControlKind::kButton: {
-      canvas_.Quad(box, flat(panel_.ShowsHot(c) ? c.paint_hot : c.paint).data(), true, 0, box);
+      canvas_.Quad(box, flat(panel_.ShowsHot(c) ? c.fill_hot : c.fill_or_thumb).data(), true, 0, box);
       if (TextImageRef text = fonts_.Render(c.font_slot, c.text, Encoding::kUtf8, 0).image) {
         int x = box.x + (box.w - text->width()) / 2;
         int y = box.y + (box.h - text->height()) / 2;
-        canvas_.Text(text, x, y, c.ink, box);
+        canvas_.Text(text, x, y, c.text_or_track, box);
       }
       break;
     }
     case ControlKind::kScrollBar:
-      canvas_.Quad(box, flat(c.ink).data(), true, 0, box);
-      canvas_.Quad(DeviceRect(Panel::Thumb(c)), flat(c.paint).data(), true, 0, box);
+      canvas_.Quad(box, flat(c.text_or_track).data(), true, 0, box);
+      canvas_.Quad(DeviceRect(Panel::Thumb(c)), flat(c.fill_or_thumb).data(), true, 0, box);
       break;
     case ControlKind::kLabel:
-      canvas_.Quad(box, flat(c.paint).data(), true, 0, box);
+      canvas_.Quad(box, flat(c.fill_or_thumb).data(), true, 0, box);
       if (TextPiece text = fonts_.Render(c.font_slot, c.text, Encoding::kUtf8, box.x); text.image) {
-        canvas_.Text(text.image, text.x, box.y + (box.h - text.image->height()) / 2, c.ink, box);
+        canvas_.Text(text.image, text.x, box.y + (box.h - text.image->height()) / 2, c.text_or_track, box);
       }
       break;
     }
   }
-  // The keyboard focus: a ring in the control's ink, made opaque, around it
-  // with a pixel's gap, over the other controls.
+  // The keyboard focus: a ring in the control's text or track colour, made
+  // opaque, around it with a pixel's gap, over the other controls.
   if (auto id = panel_.focused()) {
     if (const Control *c = panel_.Find(*id)) {
       const Rect &r = c->rect;
-      int32_t ink = PackArgb(255, RedOf(c->ink), GreenOf(c->ink), BlueOf(c->ink));
-      const int32_t ring[4] = {ink, ink, ink, ink};
+      int32_t opaque = PackArgb(255, RedOf(c->text_or_track), GreenOf(c->text_or_track), BlueOf(c->text_or_track));
+      const int32_t ring[4] = {opaque, opaque, opaque, opaque};
       SDL_Rect space{0, 0, width_ * scale_, height_ * scale_};
       float out = kFocusGap + kFocusRing;
       canvas_.Quad(DeviceRect(r.left - out, r.top - out, r.right + out, r.bottom + out), ring, false,

@@ -54,9 +54,9 @@ int32_t Tool_GetR(auto colour) { return kv2d::RedOf(colour); }
 int32_t Tool_GetG(auto colour) { return kv2d::GreenOf(colour); }
 int32_t Tool_GetB(auto colour) { return kv2d::BlueOf(colour); }
 
-void GUI_AddButton(auto id, auto left, auto top, auto right, auto bottom, auto slot, auto ink, auto text, auto, auto,
+void GUI_AddButton(auto id, auto left, auto top, auto right, auto bottom, auto slot, auto text_colour, auto text, auto, auto,
                    auto, auto fill, auto fill_hot, auto...) {
-  if (auto *e = Current()) e->AddButton(id, RectOf(left, top, right, bottom), slot, ink, text, fill, fill_hot);
+  if (auto *e = Current()) e->AddButton(id, RectOf(left, top, right, bottom), slot, text_colour, text, fill, fill_hot);
 }
 
 void GUI_AddScrollBar(auto id, auto left, auto top, auto right, auto bottom, auto, auto track, auto thumb, auto, auto,
@@ -64,9 +64,9 @@ void GUI_AddScrollBar(auto id, auto left, auto top, auto right, auto bottom, aut
   if (auto *e = Current()) e->AddScrollBar(id, RectOf(left, top, right, bottom), track, thumb, top_of_range);
 }
 
-void GUI_AddLabel(auto id, auto left, auto top, auto right, auto bottom, auto slot, auto ink, auto text, auto, auto,
+void GUI_AddLabel(auto id, auto left, auto top, auto right, auto bottom, auto slot, auto text_colour, auto text, auto, auto,
                   auto, auto, auto, auto background, auto) {
-  if (auto *e = Current()) e->AddLabel(id, RectOf(left, top, right, bottom), slot, ink, text, background);
+  if (auto *e = Current()) e->AddLabel(id, RectOf(left, top, right, bottom), slot, text_colour, text, background);
 }
 
 void GUI_SetEvenReceiver(auto id, auto event, auto callback, auto) {

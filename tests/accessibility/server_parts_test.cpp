@@ -148,36 +148,36 @@ TEST(SharedState, TurnedOffAndOnAnUnchangedFrameIsSentAgain) {
   // The engine publishes the same frame before, during and after a client
   // leaves and comes back, as when assistive technology is turned off and
   // on while nothing on screen changes.
-  Together together;
-  together.BeginServing();
-  EXPECT_TRUE(together.Publish(Window()));
-  ASSERT_TRUE(together.TakeToSend());
-  EXPECT_FALSE(together.Publish(Window())); // unchanged: nothing to send
-  together.StopServing();
+  Handover handover;
+  handover.BeginServing();
+  EXPECT_TRUE(handover.Publish(Window()));
+  ASSERT_TRUE(handover.TakeToSend());
+  EXPECT_FALSE(handover.Publish(Window())); // unchanged: nothing to send
+  handover.StopServing();
   // A frame the engine described just before it saw the client leave.
-  EXPECT_FALSE(together.Publish(Window()));
-  EXPECT_FALSE(together.TakeToSend());
-  together.BeginServing();
-  EXPECT_TRUE(together.Publish(Window())) << "the client that came back would never get the tree";
-  std::optional<Published> sent = together.TakeToSend();
+  EXPECT_FALSE(handover.Publish(Window()));
+  EXPECT_FALSE(handover.TakeToSend());
+  handover.BeginServing();
+  EXPECT_TRUE(handover.Publish(Window())) << "the client that came back would never get the tree";
+  std::optional<Published> sent = handover.TakeToSend();
   ASSERT_TRUE(sent);
   EXPECT_EQ(sent->nodes.size(), 3u);
-  EXPECT_FALSE(together.Publish(Window()));
+  EXPECT_FALSE(handover.Publish(Window()));
   // Each arrival asks the engine to describe its frame.
-  EXPECT_EQ(together.requests.size(), 2u);
+  EXPECT_EQ(handover.requests.size(), 2u);
 }
 
 TEST(SharedState, TheBoxIsSentWithTheFrameWhileServed) {
-  Together together;
-  together.Alert(linux_desktop::OpenAlert{9, {}, "copied", "text", "OK"}, {1, 2, 3, 4});
-  EXPECT_FALSE(together.TakeToSend()); // nobody listens
-  together.BeginServing();
-  ASSERT_TRUE(together.Publish(Window()));
-  std::optional<Published> sent = together.TakeToSend();
+  Handover handover;
+  handover.Alert(linux_desktop::OpenAlert{9, {}, "copied", "text", "OK"}, {1, 2, 3, 4});
+  EXPECT_FALSE(handover.TakeToSend()); // nobody listens
+  handover.BeginServing();
+  ASSERT_TRUE(handover.Publish(Window()));
+  std::optional<Published> sent = handover.TakeToSend();
   ASSERT_TRUE(sent && sent->alert);
   EXPECT_EQ(sent->alert->title, "copied");
-  together.Alert(std::nullopt, {});
-  sent = together.TakeToSend();
+  handover.Alert(std::nullopt, {});
+  sent = handover.TakeToSend();
   ASSERT_TRUE(sent);
   EXPECT_FALSE(sent->alert);
 }
@@ -210,7 +210,7 @@ protected:
   Names names{":1.0", ":1.1", "/org/a11y/atspi/accessible/root"};
   int32_t application_id = 0;
   Recorder effects;
-  Served served{tree, names, application_id, effects};
+  CallContext context{tree, names, application_id, effects};
 };
 
 TEST_F(Answers, PointsNearTheLimitsOfThirtyTwoBitsNeitherOverflowNorHit) {
@@ -233,7 +233,7 @@ TEST_F(Answers, PointsNearTheLimitsOfThirtyTwoBitsNeitherOverflowNorHit) {
       Owned call = CallOn(kFrame, kComponent, member);
       dbus_message_append_args(call.get(), DBUS_TYPE_INT32, &c.x, DBUS_TYPE_INT32, &c.y, DBUS_TYPE_UINT32,
                                &c.coordinates, DBUS_TYPE_INVALID);
-      Message answer = Answer(call.get(), served);
+      Message answer = Answer(call.get(), context);
       ASSERT_TRUE(answer) << member;
       ASSERT_EQ(dbus_message_get_type(answer.get()), DBUS_MESSAGE_TYPE_METHOD_RETURN) << member;
       DBusMessageIter it;
@@ -267,28 +267,28 @@ TEST_F(Answers, ArgumentsOfTheWrongTypeAreTakenAsNothing) {
   const char *text = "255";
   dbus_message_iter_append_basic(&v, DBUS_TYPE_STRING, &text);
   dbus_message_iter_close_container(&it, &v);
-  Message answer = Answer(set.get(), served);
+  Message answer = Answer(set.get(), context);
   ASSERT_TRUE(answer);
   EXPECT_EQ(dbus_message_get_type(answer.get()), DBUS_MESSAGE_TYPE_ERROR);
 
   Owned child = CallOn(kFrame, kAccessible, "GetChildAtIndex");
   const char *index = "1";
   dbus_message_append_args(child.get(), DBUS_TYPE_STRING, &index, DBUS_TYPE_INVALID);
-  answer = Answer(child.get(), served);
+  answer = Answer(child.get(), context);
   ASSERT_TRUE(answer);
   EXPECT_EQ(dbus_message_get_type(answer.get()), DBUS_MESSAGE_TYPE_METHOD_RETURN); // child 0
 
   Owned act = CallOn(std::string(kPathPrefix) + "c1", kAction, "DoAction");
   double one = 1;
   dbus_message_append_args(act.get(), DBUS_TYPE_DOUBLE, &one, DBUS_TYPE_INVALID);
-  answer = Answer(act.get(), served);
+  answer = Answer(act.get(), context);
   ASSERT_TRUE(answer);
   // Taken as action 0, the click.
   ASSERT_EQ(effects.asked.size(), 1u);
   EXPECT_EQ(effects.asked[0].kind, AccessibleRequest::Kind::kClick);
 
   Owned unknown = CallOn(kFrame, kValue, "GetCurrentValue");
-  answer = Answer(unknown.get(), served);
+  answer = Answer(unknown.get(), context);
   ASSERT_TRUE(answer);
   EXPECT_STREQ(dbus_message_get_error_name(answer.get()), "org.freedesktop.DBus.Error.UnknownMethod");
 }

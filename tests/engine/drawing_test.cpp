@@ -74,7 +74,7 @@ TEST_P(QuadTest, MousePositionIsInDrawingPixels) {
   EXPECT_FLOAT_EQ(y, 101.0f / static_cast<float>(GetParam()));
 }
 
-// The focus ring: two drawing pixels of the control's ink, made opaque, one
+// The focus ring: two drawing pixels of the control's text or track colour, made opaque, one
 // pixel outside the control. Around the close button (690,560 .. 790,590,
 // red text) it covers 687..688 and 791..792 across, 557..558 and 591..592
 // down; around the red bar (track translucent white) it is opaque white.

@@ -45,8 +45,8 @@ int TakeMessageBytes(const uint8_t *data, size_t size) {
     Names names{":1.1", ":1.0", "/org/a11y/atspi/accessible/root"};
     int32_t application_id = 0;
     NoEffects effects;
-    Served served{SampleTree(), names, application_id, effects};
-    Answer(message.get(), served);
+    CallContext context{SampleTree(), names, application_id, effects};
+    Answer(message.get(), context);
     return 0;
   }
   // As an answer: it is taken only from the peer asked, for that call.

@@ -9,11 +9,11 @@ TEST(SwatchHitList, HoldsCopiesInOrderAndClearsBetweenPasses) {
   EXPECT_EQ(SwatchCount(), 0);
   for (int pass = 0; pass < 3; ++pass) {
     ClearSwatchHitList();
-    SwatchRect working = {0, 0, 0, 0, 0};
+    SwatchRect swatch = {0, 0, 0, 0, 0};
     for (int i = 0; i < 49; ++i) {
-      working = {i, pass, i + 40, pass + 40, i * 7};
-      AppendSwatch(&working);
-      working.left = -1; // the caller's record is its own
+      swatch = {i, pass, i + 40, pass + 40, i * 7};
+      AppendSwatch(&swatch);
+      swatch.left = -1; // the caller's record is its own
     }
     ASSERT_EQ(SwatchCount(), 49);
     for (int i = 0; i < 49; ++i) {

@@ -17,7 +17,7 @@ constexpr char kInvalidArgs[] = "org.freedesktop.DBus.Error.InvalidArgs";
 // One call being answered.
 struct Call {
   DBusMessage *message;
-  Served &served;
+  CallContext &context;
   const std::string &path;
   const Item &item; // for the cache's GetItems, the root
   Reader args;
@@ -38,7 +38,7 @@ struct Call {
 
   // Coordinates: 0 the screen, 1 the window, 2 the parent.
   SDL_Point Origin(int64_t coordinates) const {
-    const Tree &tree = served.tree;
+    const Tree &tree = context.tree;
     if (coordinates == 1) {
       const Item *top = &item;
       while (top->kind != Kind::kFrame && top->kind != Kind::kAlert) {
@@ -80,7 +80,7 @@ void PropertiesGet(Call &call) {
   if (!reply) return;
   Writer out(reply.get());
   if (Implements(call.item.kind, of) &&
-      WriteProperty(out, call.item, call.path, of, name, call.served.names, call.served.application_id)) {
+      WriteProperty(out, call.item, call.path, of, name, call.context.names, call.context.application_id)) {
     call.answer = std::move(reply);
   } else {
     call.Fail("org.freedesktop.DBus.Error.UnknownProperty", "no such property");
@@ -95,7 +95,7 @@ void PropertiesGetAll(Call &call) {
       for (const char *name : PropertyNames(of)) {
         a.Container(DBUS_TYPE_DICT_ENTRY, nullptr, [&](Writer &e) {
           e.String(name);
-          WriteProperty(e, call.item, call.path, of, name, call.served.names, call.served.application_id);
+          WriteProperty(e, call.item, call.path, of, name, call.context.names, call.context.application_id);
         });
       }
     });
@@ -108,12 +108,12 @@ void PropertiesSet(Call &call) {
     int type = variant->type();
     if (of == kValue && name == "CurrentValue" && call.item.kind == Kind::kScrollBar && type == DBUS_TYPE_DOUBLE) {
       double value = variant->Double().value_or(0);
-      call.served.effects.Ask({AccessibleRequest::Kind::kSetValue, call.item.control, value});
+      call.context.effects.Ask({AccessibleRequest::Kind::kSetValue, call.item.control, value});
       call.Reply(nullptr);
       return;
     }
     if (of == kApplication && name == "Id" && type == DBUS_TYPE_INT32) {
-      call.served.application_id = static_cast<int32_t>(variant->Int().value_or(0));
+      call.context.application_id = static_cast<int32_t>(variant->Int().value_or(0));
       call.Reply(nullptr);
       return;
     }
@@ -130,13 +130,13 @@ void GetChildAtIndex(Call &call) {
     return;
   }
   ReplyWith(call, [&](Writer &o) {
-    WriteReference(o, call.served.names, call.item.children[static_cast<size_t>(index)]);
+    WriteReference(o, call.context.names, call.item.children[static_cast<size_t>(index)]);
   });
 }
 void GetChildren(Call &call) {
   ReplyWith(call, [&](Writer &o) {
     o.Container(DBUS_TYPE_ARRAY, "(so)", [&](Writer &a) {
-      for (const std::string &child : call.item.children) WriteReference(a, call.served.names, child);
+      for (const std::string &child : call.item.children) WriteReference(a, call.context.names, child);
     });
   });
 }
@@ -170,7 +170,7 @@ void GetAttributes(Call &call) {
   });
 }
 void GetApplication(Call &call) {
-  ReplyWith(call, [&](Writer &o) { WriteReference(o, call.served.names, kRootPath); });
+  ReplyWith(call, [&](Writer &o) { WriteReference(o, call.context.names, kRootPath); });
 }
 void GetInterfaces(Call &call) {
   ReplyWith(call, [&](Writer &o) {
@@ -203,10 +203,10 @@ void GetAccessibleAtPoint(Call &call) {
   auto [x, y] = call.Point();
   std::string hit;
   for (const std::string &child : call.item.children) {
-    auto found = call.served.tree.items.find(child);
-    if (found != call.served.tree.items.end() && Inside(found->second.screen, x, y)) hit = child;
+    auto found = call.context.tree.items.find(child);
+    if (found != call.context.tree.items.end() && Inside(found->second.screen, x, y)) hit = child;
   }
-  ReplyWith(call, [&](Writer &o) { WriteReference(o, call.served.names, hit); });
+  ReplyWith(call, [&](Writer &o) { WriteReference(o, call.context.names, hit); });
 }
 void GetExtents(Call &call) {
   SDL_Point at = call.Origin(call.NextInt());
@@ -246,7 +246,7 @@ void GetAlpha(Call &call) {
 }
 void GrabFocus(Call &call) {
   bool can = call.item.kind == Kind::kButton || call.item.kind == Kind::kScrollBar;
-  if (can) call.served.effects.Ask({AccessibleRequest::Kind::kFocus, call.item.control, 0});
+  if (can) call.context.effects.Ask({AccessibleRequest::Kind::kFocus, call.item.control, 0});
   ReplyWith(call, [&](Writer &o) { o.Bool(can); });
 }
 
@@ -277,10 +277,10 @@ void GetActions(Call &call) {
 void DoAction(Call &call) {
   if (!ActionZero(call)) return;
   if (call.item.kind == Kind::kButton) {
-    call.served.effects.Ask({AccessibleRequest::Kind::kClick, call.item.control, 0});
+    call.context.effects.Ask({AccessibleRequest::Kind::kClick, call.item.control, 0});
   } else {
     // The box's OK: its own Return key, which closes it as OK does.
-    call.served.effects.PressReturn(static_cast<uint32_t>(call.item.control));
+    call.context.effects.PressReturn(static_cast<uint32_t>(call.item.control));
   }
   ReplyWith(call, [](Writer &o) { o.Bool(true); });
 }
@@ -435,7 +435,7 @@ const Method *Find(const std::string &interface, const std::string &member, Kind
 
 } // namespace
 
-Message Answer(DBusMessage *message, Served &served) {
+Message Answer(DBusMessage *message, CallContext &context) {
   const DBusLibrary &dbus = *LoadDBus();
   auto text = [](const char *value) { return std::string(value != nullptr ? value : ""); };
   const std::string path = text(dbus.dbus_message_get_path(message));
@@ -447,15 +447,15 @@ Message Answer(DBusMessage *message, Served &served) {
     if (answer) {
       Writer out(answer.get());
       out.Container(DBUS_TYPE_ARRAY, kCacheItemSignature, [&](Writer &a) {
-        for (const auto &[p, item] : served.tree.items) WriteCacheItem(a, served.names, p, item);
+        for (const auto &[p, item] : context.tree.items) WriteCacheItem(a, context.names, p, item);
       });
     }
-  } else if (auto found = served.tree.items.find(path); found == served.tree.items.end()) {
+  } else if (auto found = context.tree.items.find(path); found == context.tree.items.end()) {
     answer.reset(dbus.dbus_message_new_error(message, "org.freedesktop.DBus.Error.UnknownObject", "no such object"));
   } else if (const Method *method = Find(interface, member, found->second.kind); method == nullptr) {
     answer.reset(dbus.dbus_message_new_error(message, kUnknownMethod, "no such method or interface"));
   } else {
-    Call call{message, served, path, found->second, Reader(message), nullptr};
+    Call call{message, context, path, found->second, Reader(message), nullptr};
     method->handle(call);
     answer = std::move(call.answer);
   }

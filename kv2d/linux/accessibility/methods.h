@@ -23,7 +23,9 @@ protected:
   ~Effects() = default;
 };
 
-struct Served {
+// What a method call is answered from: the tree served, the bus names, and
+// the effects a call may have on the engine.
+struct CallContext {
   const Tree &tree;
   const Names &names;
   int32_t &application_id; // set by the registry
@@ -32,6 +34,6 @@ struct Served {
 
 // The answer to a method call (a method return or an error); null when the
 // caller wants none.
-Message Answer(DBusMessage *call, Served &served);
+Message Answer(DBusMessage *call, CallContext &context);
 
 } // namespace kv2d::platform::accessibility

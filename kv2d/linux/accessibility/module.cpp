@@ -41,15 +41,17 @@ std::string ProgramName() {
   return name.substr(name.rfind('/') + 1);
 }
 
-class ServedWindow final : public AccessibilityServer {
+// The engine's side of the server: what the engine calls (publishing a frame,
+// taking requests) and the watch on the open message box's hint.
+class EngineSide final : public AccessibilityServer {
 public:
-  explicit ServedWindow(SDL_Window *window) : window_(window), shared_(std::make_shared<Shared>()) {}
-  ServedWindow(const ServedWindow &) = delete;
-  ServedWindow &operator=(const ServedWindow &) = delete;
-  ~ServedWindow() override;
+  explicit EngineSide(SDL_Window *window) : window_(window), shared_(std::make_shared<EngineAndServer>()) {}
+  EngineSide(const EngineSide &) = delete;
+  EngineSide &operator=(const EngineSide &) = delete;
+  ~EngineSide() override;
   bool Begin(std::string root_address);
 
-  bool wanted() const override { return shared_->together.Lock()->serving; }
+  bool wanted() const override { return shared_->handover.Lock()->serving; }
   void Publish(std::vector<AccessibleNode> nodes) override;
   std::vector<AccessibleRequest> TakeRequests() override;
   intptr_t WakeHandle() const override { return shared_->wake_engine.fd(); }
@@ -58,12 +60,12 @@ private:
   static void AlertHintChanged(void *userdata, const char *, const char *, const char *value);
 
   SDL_Window *window_;
-  std::shared_ptr<Shared> shared_; // with the server's thread
+  std::shared_ptr<EngineAndServer> shared_; // with the server's thread
   std::thread thread_;
   bool watching_alerts_ = false;
 };
 
-bool ServedWindow::Begin(std::string root_address) {
+bool EngineSide::Begin(std::string root_address) {
   if (!shared_->wake_server.ok() || !shared_->wake_engine.ok()) {
     return false;
   }
@@ -72,7 +74,7 @@ bool ServedWindow::Begin(std::string root_address) {
       Server server(shared, root_address, ProgramName());
       server.Run();
     }
-    shared->together.Lock()->finished = true;
+    shared->handover.Lock()->finished = true;
     shared->finished.notify_all();
   };
   if (!StartThread(&thread_, std::move(body))) {
@@ -83,22 +85,22 @@ bool ServedWindow::Begin(std::string root_address) {
   return true;
 }
 
-ServedWindow::~ServedWindow() {
+EngineSide::~EngineSide() {
   if (watching_alerts_) SDL_DelHintCallback(kOpenBoxHint, AlertHintChanged, this);
   {
     // Whatever the server's thread waits on in a bus, it waits no more.
-    auto together = shared_->together.Lock();
-    together->stopping = true;
-    for (int fd : together->sockets) shutdown(fd, SHUT_RDWR);
+    auto handover = shared_->handover.Lock();
+    handover->stopping = true;
+    for (int fd : handover->sockets) shutdown(fd, SHUT_RDWR);
   }
   shared_->wake_server.Signal();
-  auto together = shared_->together.Lock();
-  EndThread(&thread_, together.lock(), shared_->finished, [&] { return together->finished; }, kStopLimit);
+  auto handover = shared_->handover.Lock();
+  EndThread(&thread_, handover.lock(), shared_->finished, [&] { return handover->finished; }, kStopLimit);
 }
 
 // The program's window system opened or closed a message box.
-void ServedWindow::AlertHintChanged(void *userdata, const char *, const char *, const char *value) {
-  auto *self = static_cast<ServedWindow *>(userdata);
+void EngineSide::AlertHintChanged(void *userdata, const char *, const char *, const char *value) {
+  auto *self = static_cast<EngineSide *>(userdata);
   std::optional<linux_desktop::OpenAlert> alert = linux_desktop::ReadAlert(value);
   SDL_Rect box{};
   if (alert) {
@@ -107,11 +109,11 @@ void ServedWindow::AlertHintChanged(void *userdata, const char *, const char *, 
       SDL_GetWindowSize(window, &box.w, &box.h);
     }
   }
-  self->shared_->together.Lock()->Alert(std::move(alert), box);
+  self->shared_->handover.Lock()->Alert(std::move(alert), box);
   self->shared_->wake_server.Signal();
 }
 
-void ServedWindow::Publish(std::vector<AccessibleNode> nodes) {
+void EngineSide::Publish(std::vector<AccessibleNode> nodes) {
   if (!wanted()) {
     return;
   }
@@ -122,12 +124,12 @@ void ServedWindow::Publish(std::vector<AccessibleNode> nodes) {
   SDL_GetWindowPosition(window_, &next.window.x, &next.window.y);
   SDL_GetWindowSize(window_, &next.window.w, &next.window.h);
   next.window_active = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
-  if (shared_->together.Lock()->Publish(std::move(next))) {
+  if (shared_->handover.Lock()->Publish(std::move(next))) {
     shared_->wake_server.Signal();
   }
 }
 
-std::vector<AccessibleRequest> ServedWindow::TakeRequests() {
+std::vector<AccessibleRequest> EngineSide::TakeRequests() {
   // Called before every frame: while nobody asked, it costs one atomic
   // load. The flag is cleared and the pipe drained before the requests are
   // taken, and the server sets the flag before it writes its byte, so no
@@ -137,7 +139,7 @@ std::vector<AccessibleRequest> ServedWindow::TakeRequests() {
   }
   shared_->asked.store(false);
   shared_->wake_engine.Drain();
-  return std::exchange(shared_->together.Lock()->requests, {});
+  return std::exchange(shared_->handover.Lock()->requests, {});
 }
 
 } // namespace
@@ -145,7 +147,7 @@ std::vector<AccessibleRequest> ServedWindow::TakeRequests() {
 
 extern "C" __attribute__((visibility("default"))) kv2d::platform::AccessibilityServer *
 kv2d_accessibility_start(SDL_Window *window, const char *root_address) {
-  auto served = std::make_unique<kv2d::platform::accessibility::ServedWindow>(window);
+  auto served = std::make_unique<kv2d::platform::accessibility::EngineSide>(window);
   if (!served->Begin(root_address != nullptr ? root_address : "")) {
     return nullptr;
   }

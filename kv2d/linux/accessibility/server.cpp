@@ -55,7 +55,7 @@ std::string SessionAddress() {
 
 } // namespace
 
-Server::Server(std::shared_ptr<Shared> shared, std::string root_address, std::string program)
+Server::Server(std::shared_ptr<EngineAndServer> shared, std::string root_address, std::string program)
     : shared_(std::move(shared)), root_address_(std::move(root_address)), program_(std::move(program)) {}
 
 Server::~Server() {
@@ -64,17 +64,17 @@ Server::~Server() {
   retired_.clear();
 }
 
-bool Server::Stopping() { return shared_->together.Lock()->stopping; }
+bool Server::Stopping() { return shared_->handover.Lock()->stopping; }
 
 void Server::Socket(int fd, bool open) {
-  auto together = shared_->together.Lock();
-  std::vector<int> &sockets = together->sockets;
+  auto handover = shared_->handover.Lock();
+  std::vector<int> &sockets = handover->sockets;
   if (!open) {
     std::erase(sockets, fd);
     return;
   }
   sockets.push_back(fd);
-  if (together->stopping) shutdown(fd, SHUT_RDWR);
+  if (handover->stopping) shutdown(fd, SHUT_RDWR);
 }
 
 void Server::Retire(std::unique_ptr<Connection> &connection) {
@@ -355,8 +355,8 @@ void Server::OnBus(Connection &connection, DBusMessage *message) {
     return;
   }
   if (dbus.dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_METHOD_CALL) {
-    Served served{tree_, names_, application_id_, *this};
-    if (Message reply = Answer(message, served)) connection.Send(reply.get());
+    CallContext context{tree_, names_, application_id_, *this};
+    if (Message reply = Answer(message, context)) connection.Send(reply.get());
   }
 }
 
@@ -366,7 +366,7 @@ void Server::BeginServing() {
   names_ = Names();
   names_.unique = bus_->unique_name();
   embedded_ = false;
-  shared_->together.Lock()->BeginServing();
+  shared_->handover.Lock()->BeginServing();
   shared_->asked.store(true);
   shared_->wake_engine.Signal();
 }
@@ -377,7 +377,7 @@ void Server::GiveUp() {
 }
 
 void Server::StopServing() {
-  shared_->together.Lock()->StopServing();
+  shared_->handover.Lock()->StopServing();
   phase_ = Phase::kOff;
   tree_ = Tree();
   names_ = Names();
@@ -390,7 +390,7 @@ void Server::Update() {
   if (phase_ != Phase::kServing) {
     return;
   }
-  std::optional<Published> now = shared_->together.Lock()->TakeToSend();
+  std::optional<Published> now = shared_->handover.Lock()->TakeToSend();
   if (!now) {
     return;
   }
@@ -413,7 +413,7 @@ void Server::Update() {
 // ---- What clients ask ----
 
 void Server::Ask(AccessibleRequest request) {
-  shared_->together.Lock()->requests.push_back(request);
+  shared_->handover.Lock()->requests.push_back(request);
   // Wakes the engine's loop, which takes the requests in before its next
   // frame; while the program runs a loop of its own (a message box), they
   // wait for it.

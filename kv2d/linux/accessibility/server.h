@@ -19,7 +19,7 @@ namespace kv2d::platform::accessibility {
 
 class Server final : private Effects {
 public:
-  Server(std::shared_ptr<Shared> shared, std::string root_address, std::string program);
+  Server(std::shared_ptr<EngineAndServer> shared, std::string root_address, std::string program);
   ~Server();
   // Until the engine stops it, or there is nothing left to watch.
   void Run();
@@ -52,7 +52,7 @@ private:
   void Socket(int fd, bool open);
   void Retire(std::unique_ptr<Connection> &connection);
 
-  std::shared_ptr<Shared> shared_;
+  std::shared_ptr<EngineAndServer> shared_;
   const std::string root_address_; // from the X root window, checked
   const std::string program_;
   Calls calls_;

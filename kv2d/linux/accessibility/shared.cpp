@@ -2,14 +2,14 @@
 
 namespace kv2d::platform::accessibility {
 
-void Together::BeginServing() {
+void Handover::BeginServing() {
   serving = true;
   send_next = true;
   to_send = false;
   requests.push_back({AccessibleRequest::Kind::kDescribe, 0, 0});
 }
 
-void Together::StopServing() {
+void Handover::StopServing() {
   serving = false;
   send_next = false;
   to_send = false;
@@ -17,7 +17,7 @@ void Together::StopServing() {
   published.title.clear();
 }
 
-bool Together::Publish(Published next) {
+bool Handover::Publish(Published next) {
   if (!serving) {
     return false; // the client left meanwhile
   }
@@ -32,13 +32,13 @@ bool Together::Publish(Published next) {
   return true;
 }
 
-void Together::Alert(std::optional<linux_desktop::OpenAlert> alert, SDL_Rect window) {
+void Handover::Alert(std::optional<linux_desktop::OpenAlert> alert, SDL_Rect window) {
   published.alert = std::move(alert);
   published.alert_window = window;
   to_send = serving;
 }
 
-std::optional<Published> Together::TakeToSend() {
+std::optional<Published> Handover::TakeToSend() {
   if (!to_send) return std::nullopt;
   to_send = false;
   return published;

@@ -38,7 +38,9 @@ private:
   T value_;
 };
 
-struct Together {
+// What the two threads hand each other: the frame published, the requests,
+// the sockets to shut down; only under the lock (EngineAndServer::handover).
+struct Handover {
   // A client came: the engine is asked to describe its next frame, which
   // is sent whatever it holds.
   void BeginServing();
@@ -68,9 +70,11 @@ struct Together {
   bool finished = false; // the server's thread has ended
 };
 
-struct Shared {
-  Guarded<Together> together;
-  std::condition_variable finished; // with together's lock
+// All that the engine's side (module.cpp) and the server (server.cpp) share:
+// the handover under its lock, and the wake pipes.
+struct EngineAndServer {
+  Guarded<Handover> handover;
+  std::condition_variable finished; // with handover's lock
   // Set before the engine's wake byte is written, cleared by the engine
   // before it drains the pipe: while it is false, nothing waits for the
   // engine, and a frame costs one load.
