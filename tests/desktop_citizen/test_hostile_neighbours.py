@@ -17,8 +17,8 @@ import threading
 import time
 import unittest
 
+from accessibility_session import Client, Session, accessibility_libraries
 from picker_session import press_return_on_box, start_picker
-from test_accessibility import Client, Session, accessibility_libraries
 from vorhel_testing import (PATIENCE, PROGRAM_DIR, VirtualScreen, cpu_ticks, end_keepers, end_process, paste,
                             program_copy, wait_until)
 
