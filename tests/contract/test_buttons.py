@@ -2,13 +2,11 @@
 
 import os
 import struct
-import tempfile
-import shutil
 import unittest
 
 from program_model import CHANNELS, copy_click_lines, frame_routine_lines, learn_more_click_lines
 from recorded_run import BUILD_DIR, HANG_GUARD, PLATFORM, RecordedRun, box, f32, wait_until
-from vorhel_testing import write_opener
+from vorhel_testing import scratch_directory, write_opener
 
 COPIED = box(64, "复制颜色", "已复制到剪贴板！")
 COPY_FAILED = box(16, "复制颜色", "复制失败：无法写入剪贴板。")
@@ -95,8 +93,7 @@ class CloseTest(unittest.TestCase):
 class LearnMoreTest(unittest.TestCase):
 
     def setUp(self):
-        self.opener_dir = tempfile.mkdtemp(prefix="vorhel-opener-")
-        self.addCleanup(shutil.rmtree, self.opener_dir, True)
+        self.opener_dir = scratch_directory(self, "vorhel-opener-")
 
     def stand_in_opener(self):
         record = os.path.join(self.opener_dir, "opened")

@@ -5,13 +5,11 @@ damaged or cannot be written. Whatever stands in the cache's place, the
 picker starts as it always does."""
 
 import os
-import shutil
 import subprocess
-import tempfile
 import unittest
 
 from picker_session import start_picker
-from vorhel_testing import BUILD_DIR, VirtualScreen, memory_kib
+from vorhel_testing import BUILD_DIR, VirtualScreen, memory_kib, scratch_directory
 
 FONT_PROBE = os.environ.get("VORHEL_PROBE", "")
 FACE = "黑体"  # the face the picker's engine asks for
@@ -38,8 +36,7 @@ def with_chosen_font(cache_text, font):
 class FontChoices(unittest.TestCase):
 
     def setUp(self):
-        self.work = tempfile.mkdtemp(prefix="vorhel-fonts-")
-        self.addCleanup(shutil.rmtree, self.work, True)
+        self.work = scratch_directory(self, "vorhel-fonts-")
         self.env = dict(os.environ, XDG_CACHE_HOME=os.path.join(self.work, "cache"))
         for name in ("FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "LD_LIBRARY_PATH"):
             self.env.pop(name, None)
@@ -204,8 +201,7 @@ class HostileCache(unittest.TestCase):
     MEMORY_MARGIN_KIB = 32 * 1024
 
     def setUp(self):
-        self.work = tempfile.mkdtemp(prefix="vorhel-fonts-")
-        self.addCleanup(shutil.rmtree, self.work, True)
+        self.work = scratch_directory(self, "vorhel-fonts-")
 
     def start(self, screen, cache_home):
         """The picker with its first frame on screen; its peak memory."""

@@ -9,12 +9,11 @@ import re
 import shutil
 import signal
 import subprocess
-import tempfile
 import time
 import unittest
 
-from vorhel_testing import (ARTEFACT_DIR, PATIENCE, Image, VirtualScreen, base_env, end_process, keepers_of,
-                            paste, program_copy, read_text, wait_until, write_opener)
+from vorhel_testing import (ARTEFACT_DIR, Image, PATIENCE, VirtualScreen, base_env, end_process, keepers_of, paste,
+                            program_copy, read_text, scratch_directory, wait_until, write_opener)
 from x_client import use_close_box
 
 PROBE = os.environ.get("VORHEL_PROBE", "")
@@ -169,8 +168,7 @@ class MainWindowOpening(unittest.TestCase):
 
     def test_hidden_centred_on_the_full_screen_with_title_and_icon(self):
         probe_dir = os.path.dirname(os.path.realpath(PROBE))
-        elsewhere = tempfile.mkdtemp(prefix="vorhel-cwd-")
-        self.addCleanup(shutil.rmtree, elsewhere, True)
+        elsewhere = scratch_directory(self, "vorhel-cwd-")
         # screen, Xft.dpi (None: not set), expected position and size
         cases = [
             ((1920, 1080), None, (560, 240, 800, 600)),
@@ -312,8 +310,7 @@ class ClipboardKeeper(unittest.TestCase):
             env = screen.env()
             # Ends at once, and the keeper holds none of our pipes (or run()
             # would wait for it and time out).
-            log = os.path.join(tempfile.mkdtemp(prefix="vorhel-log-"), "seam.log")
-            self.addCleanup(shutil.rmtree, os.path.dirname(log), True)
+            log = os.path.join(scratch_directory(self, "vorhel-log-"), "seam.log")
             result = run([PROBE, "copy", "563412FF"], screen.env(VORHEL_TEST_LOG=log))
             self.assertEqual((result.returncode, result.stdout), (0, "clipboard 1\nexit routine\n"))
             with open(log) as lines:
@@ -360,8 +357,7 @@ class ClipboardKeeper(unittest.TestCase):
 class Opener(unittest.TestCase):
 
     def test_the_opener_gets_the_path_and_neither_our_streams_nor_our_time(self):
-        bin_dir = tempfile.mkdtemp(prefix="vorhel-opener-")
-        self.addCleanup(shutil.rmtree, bin_dir, True)
+        bin_dir = scratch_directory(self, "vorhel-opener-")
         record = os.path.join(bin_dir, "opened")
         # An opener that says who and where it was sent, chatters, and
         # lingers (as a browser would) holding whatever descriptors it was

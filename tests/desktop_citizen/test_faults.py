@@ -8,11 +8,11 @@ import pwd
 import re
 import shutil
 import subprocess
-import tempfile
 import unittest
 
 from picker_session import press_return_on_box, start_picker, window_name, xdotool
-from vorhel_testing import PATIENCE, PROGRAM_DIR, VirtualScreen, base_env, paste, program_copy, wait_until
+from vorhel_testing import (PATIENCE, PROGRAM_DIR, VirtualScreen, base_env, paste, program_copy, scratch_directory,
+                            wait_until)
 from x_client import Connection
 
 WHITE, BLACK = (255, 255, 255), (0, 0, 0)
@@ -22,8 +22,7 @@ NOT_WRITABLE_BY_ANYONE_ELSE = 0o700
 
 
 def temporary_directory(test, prefix, mode=None):
-    path = tempfile.mkdtemp(prefix=prefix)
-    test.addCleanup(shutil.rmtree, path, True)
+    path = scratch_directory(test, prefix)
     if mode is not None:
         os.chmod(path, mode)
     return path

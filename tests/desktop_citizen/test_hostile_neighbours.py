@@ -12,7 +12,6 @@ import signal
 import socket
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import unittest
@@ -20,7 +19,7 @@ import unittest
 from accessibility_session import Client, Session, accessibility_libraries
 from picker_session import press_return_on_box, start_picker
 from vorhel_testing import (PATIENCE, PROGRAM_DIR, VirtualScreen, cpu_ticks, end_keepers, end_process, paste,
-                            program_copy, wait_until)
+                            program_copy, scratch_directory, wait_until)
 
 HOSTILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hostile_bus_client.py")
 FIRST_SWATCH, FIRST_COLOUR, FIRST_COPY = (530, 240), (255, 128, 128), "8080FFFF"
@@ -237,8 +236,7 @@ class WithoutAWorkingBus(unittest.TestCase):
     """Buses that never answer, and addresses that are no buses."""
 
     def setUp(self):
-        self.directory = tempfile.mkdtemp(prefix="vorhel-buses-")
-        self.addCleanup(shutil.rmtree, self.directory, True)
+        self.directory = scratch_directory(self, "vorhel-buses-")
         self.screen = VirtualScreen(1920, 1080).__enter__()
         self.addCleanup(self.screen.__exit__, None, None, None)
 

@@ -4,15 +4,14 @@ validators, the manual page in place, and the installed picker started
 through its link in bin/."""
 
 import os
-import shutil
 import struct
 import subprocess
-import tempfile
 import unittest
 import zlib
 
 from picker_session import Picker, press_return_on_box
-from vorhel_testing import PATIENCE, BUILD_DIR, VirtualScreen, end_keepers, keepers_of, mapped_files, wait_until
+from vorhel_testing import (BUILD_DIR, PATIENCE, VirtualScreen, end_keepers, keepers_of, mapped_files,
+                            scratch_directory, wait_until)
 
 CMAKE = os.environ.get("VORHEL_CMAKE", "cmake")
 APP_ID = "lab.vorhel.ColourPicker"
@@ -86,8 +85,7 @@ def window_icon(screen, window):
 class Installed(unittest.TestCase):
 
     def setUp(self):
-        self.prefix = tempfile.mkdtemp(prefix="vorhel-prefix-")
-        self.addCleanup(shutil.rmtree, self.prefix, True)
+        self.prefix = scratch_directory(self, "vorhel-prefix-")
         install(self.prefix)
         self.program_dir = os.path.join(self.prefix, "lib", "vorhel-colour-picker")
         self.link = os.path.join(self.prefix, "bin", "vorhel-colour-picker")

@@ -12,15 +12,13 @@ allocator keeps freed memory in quarantine)."""
 
 import math
 import os
-import shutil
-import tempfile
 import unittest
 
 from contract_values import VK_ENTER, VK_LEFT_BUTTON
 from program_model import BUTTON_COPY, BUTTON_LEARN_MORE, hits
 from recorded_run import RecordedRun, box
 from citizen_support import MEMORY_GROWTH_LIMIT_KIB, MemorySampler, seeded_random
-from vorhel_testing import memory_kib, wait_until, write_opener
+from vorhel_testing import memory_kib, scratch_directory, wait_until, write_opener
 
 FRAMES = int(os.environ.get("VORHEL_SOAK_FRAMES", "100000"))
 CHECK_MEMORY = os.environ.get("VORHEL_SOAK_MEMORY") == "1"
@@ -95,8 +93,7 @@ class RecordedSoak(unittest.TestCase):
     def test_a_long_random_run(self):
         rng = seeded_random(f"recorded soak of {FRAMES} frames")
         script, expected = soak_script(rng, FRAMES)
-        stand_in = tempfile.mkdtemp(prefix="vorhel-opener-")
-        self.addCleanup(shutil.rmtree, stand_in, True)
+        stand_in = scratch_directory(self, "vorhel-opener-")
         opened = os.path.join(stand_in, "opened")
         write_opener(stand_in, opened)
 

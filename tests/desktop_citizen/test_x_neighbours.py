@@ -14,11 +14,11 @@ import re
 import shutil
 import signal
 import stat
-import tempfile
 import unittest
 
 from picker_session import Picker, press_return_on_box, start_picker
-from vorhel_testing import PATIENCE, PROGRAM_DIR, VirtualScreen, paste, program_copy, require_our_patch, wait_until
+from vorhel_testing import (PATIENCE, PROGRAM_DIR, VirtualScreen, paste, program_copy, require_our_patch,
+                            scratch_directory, wait_until)
 from x_client import Connection
 
 FIRST_SWATCH, FIRST_COLOUR = (530, 240), (255, 128, 128)
@@ -163,8 +163,7 @@ class XNeighbours(unittest.TestCase):
         return getattr(picker, "patience", 1)
 
     def scratch(self):
-        path = tempfile.mkdtemp(prefix="vorhel-neighbours-")
-        self.addCleanup(shutil.rmtree, path, True)
+        path = scratch_directory(self, "vorhel-neighbours-")
         return path
 
 

@@ -4,10 +4,8 @@ screenshots at known places. Every screenshot is kept under
 <build>/test-artefacts/."""
 
 import os
-import shutil
 import signal
 import subprocess
-import tempfile
 import time
 import unittest
 from unittest import mock
@@ -16,7 +14,7 @@ from picker_session import Picker, is_viewable, press_return_on_box, start_picke
 from picker_pixels import (BLACK, SWATCH_COLOURS, WHITE, first_frame_faults, hover_faults, near, readout_pixels,
                            swatch_centre)
 from vorhel_testing import (KEEPER, PATIENCE, VirtualScreen, end_keepers, keepers_of, mapped_files, paste, read_text,
-                            wait_until, window_ids_of, write_opener)
+                            scratch_directory, wait_until, window_ids_of, write_opener)
 
 # The palette in drawing order: red, green, blue.
 SWATCHES = SWATCH_COLOURS
@@ -145,8 +143,7 @@ class PickerTest(unittest.TestCase):
                     end_keepers(screen.display)
 
     def test_learn_more_hands_the_page_to_the_opener_every_time(self):
-        stand_in = tempfile.mkdtemp(prefix="vorhel-opener-")
-        self.addCleanup(shutil.rmtree, stand_in, True)
+        stand_in = scratch_directory(self, "vorhel-opener-")
         record = os.path.join(stand_in, "opened.txt")
         write_opener(stand_in, record)
         with VirtualScreen(1920, 1080) as screen:
@@ -162,8 +159,7 @@ class PickerTest(unittest.TestCase):
     def test_the_opener_gets_the_environment_the_picker_was_given(self):
         # The picker changes its environment for a moment while it starts;
         # what it starts later must see the user's, set or not.
-        stand_in = tempfile.mkdtemp(prefix="vorhel-opener-")
-        self.addCleanup(shutil.rmtree, stand_in, True)
+        stand_in = scratch_directory(self, "vorhel-opener-")
         record = os.path.join(stand_in, "seen.txt")
         write_opener(stand_in, record, note='"${XCOMPOSEFILE-unset}"')
         with VirtualScreen(1920, 1080) as screen, mock.patch.dict(os.environ):
@@ -179,8 +175,7 @@ class PickerTest(unittest.TestCase):
     def test_the_opener_holds_none_of_the_pickers_files(self):
         # What the opener holds open, the browser it starts holds too, for as
         # long as it runs: the picker's log above all.
-        stand_in = tempfile.mkdtemp(prefix="vorhel-opener-")
-        self.addCleanup(shutil.rmtree, stand_in, True)
+        stand_in = scratch_directory(self, "vorhel-opener-")
         record = os.path.join(stand_in, "opened.txt")
         listing = os.path.join(stand_in, "descriptors.txt")
         # The opener becomes ls, which lists what it was handed (and the

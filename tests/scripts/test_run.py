@@ -10,8 +10,9 @@ import os
 import pathlib
 import shutil
 import subprocess
-import tempfile
 import unittest
+
+from vorhel_testing import scratch_directory
 
 SCRIPTS = pathlib.Path(__file__).resolve().parents[2] / "scripts"
 
@@ -42,8 +43,7 @@ RUN_PACKAGES = "ensure-packages " + " ".join(
 
 class FirstRun(unittest.TestCase):
     def run_script(self, statuses, system_sdl=""):
-        work = pathlib.Path(tempfile.mkdtemp(prefix="vorhel-run-"))
-        self.addCleanup(shutil.rmtree, work, True)
+        work = pathlib.Path(scratch_directory(self, "vorhel-run-"))
         (work / "scripts").mkdir()
         shutil.copy2(SCRIPTS / "run", work / "scripts" / "run")
         for name in ("configure", "packages-run.txt", "packages-system-sdl.txt"):

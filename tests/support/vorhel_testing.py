@@ -158,6 +158,14 @@ def wait_until(predicate, timeout, interval=0.05):
         time.sleep(interval)
 
 
+def scratch_directory(test, prefix="vorhel-"):
+    """A new temporary directory, removed with all it holds once test (a
+    unittest.TestCase) is done: one of its cleanups."""
+    path = tempfile.mkdtemp(prefix=prefix)
+    test.addCleanup(shutil.rmtree, path, True)
+    return path
+
+
 def program_copy(engine_dir, executable="vorhel-colour-picker-test", with_page=True):
     """A temporary program directory: the executable, the clipboard keeper
     and our SDL library (which the executable finds beside itself) beside

@@ -20,7 +20,7 @@ import unittest
 from picker_pixels import (BLACK, PREVIEW_CENTRE, SWATCH_COLOURS, WHITE, button_centre, first_frame_faults,
                            hover_faults, hovered, near, swatch_centre)
 from picker_session import Picker, is_viewable, window_name, xdotool
-from vorhel_testing import cpu_ticks, end_process, read_text, wait_until, window_ids_of, write_opener
+from vorhel_testing import cpu_ticks, end_process, read_text, scratch_directory, wait_until, window_ids_of, write_opener
 from wine_session import PREFIX, WineSession, windows_build
 
 ENGINE_FILE = "Kelvaran 2D NOC.dll"
@@ -197,8 +197,7 @@ class WindowsPickerTest(unittest.TestCase):
         return picker
 
     def test_a_person_uses_the_picker(self):
-        opener_dir = tempfile.mkdtemp(prefix="vorhel-opener-")
-        self.addCleanup(shutil.rmtree, opener_dir, True)
+        opener_dir = scratch_directory(self, "vorhel-opener-")
         record = os.path.join(opener_dir, "opened")
         write_opener(opener_dir, record)
         with WindowsUser(cjk=True) as session:

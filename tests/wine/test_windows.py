@@ -2,12 +2,11 @@
 GBK, real message boxes under Wine, the Win32 clipboard."""
 
 import os
-import shutil
 import subprocess
-import tempfile
 import unittest
 
 from recorded_run import HANG_GUARD, wait_until
+from vorhel_testing import scratch_directory
 from windows_run import EXECUTABLE, WindowsRecordedRun, lacking_recorder_dir
 from wine_session import PREFIX, shared_session, windows_build, windows_path
 
@@ -151,8 +150,7 @@ class RealBoxTest(unittest.TestCase):
         self.assertEqual(0, run.returncode)
 
     def test_a_clipboard_held_by_another_program_is_reported(self):
-        work = tempfile.mkdtemp(prefix="vorhel-hold-")
-        self.addCleanup(shutil.rmtree, work, True)
+        work = scratch_directory(self, "vorhel-hold-")
         release = os.path.join(work, "release")
         session = shared_session()
         with open(os.path.join(work, "out"), "wb") as out:
