@@ -9,7 +9,7 @@ import subprocess
 import time
 import unittest
 
-from accessibility_session import Client, Session, accessibility_libraries
+from accessibility_session import Client, SessionForTheClass, accessibility_libraries
 from accessible_tree import BLUE_READOUT, FIRST_FRAME, GREEN_READOUT, RED_READOUT, TITLE, box_matches
 from picker_session import press_return_on_box, start_picker, xdotool
 from vorhel_testing import PATIENCE, VirtualScreen, cpu_ticks, end_keepers, paste, wait_until
@@ -18,15 +18,7 @@ from vorhel_testing import PATIENCE, VirtualScreen, cpu_ticks, end_keepers, past
 KINDS = {"push button": "button", "scroll bar": "bar", "label": "text"}
 
 
-class Accessibility(unittest.TestCase):
-
-    @classmethod
-    def setUpClass(cls):
-        cls.session = Session()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
+class Accessibility(SessionForTheClass, unittest.TestCase):
 
     def start(self, enabled=True, **env):
         self.session.set_enabled(enabled)

@@ -16,7 +16,7 @@ import threading
 import time
 import unittest
 
-from accessibility_session import Client, Session, accessibility_libraries
+from accessibility_session import Client, SessionForTheClass, accessibility_libraries
 from picker_session import press_return_on_box, start_picker
 from vorhel_testing import (PATIENCE, PROGRAM_DIR, VirtualScreen, cpu_ticks, end_keepers, end_process, paste,
                             program_copy, scratch_directory, wait_until)
@@ -71,16 +71,8 @@ class Neighbour:
         end_process(self.process)
 
 
-class OnTheAccessibilityBus(unittest.TestCase):
+class OnTheAccessibilityBus(SessionForTheClass, unittest.TestCase):
     """With the desktop's launcher and registry, and a client."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.session = Session()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
 
     def start(self, **kwargs):
         self.session.set_enabled(True)

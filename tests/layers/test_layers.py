@@ -98,43 +98,36 @@ class Layers(unittest.TestCase):
             found += faults(path, (ROOT / path).read_text(errors="replace"))
         self.assertEqual(found, [])
 
-    def test_includes_that_run_upward_are_found(self):
-        upward = [
-            ("app/texts.h", '#include "ui/control_panel.h"'),
-            ("app/engine_binding.cpp", '#include "program/lifecycle.h"'),
-            ("app/ending.cpp", '#include "app/linux/window_system_linux.h"'),
-            ("copying/copy_colour.cpp", '#include "ui/control_panel.h"'),
-            ("copying/copy_colour.cpp", '#include "each_frame/frame_cycle.h"'),
-            ("ui/control_panel.cpp", '#include "each_frame/frame_cycle.h"'),
-            ("each_frame/palette.cpp", "#include <SDL.h>"),
-            ("contract/entry_points.h", '#include "app/texts.h"'),
-            ("linux_desktop/gbk_text.cpp", '#include "kv2d/platform_functions.h"'),
-            ("kv2d/engine.cpp", '#include "kv2d/linux/accessibility_server.h"'),
-            ("kv2d/engine.cpp", "#include <X11/Xlib.h>"),
-            ("kv2d/canvas.cpp", '#include "app/texts.h"'),
-            ("kv2d/linux/window.cpp", '#include "kv2d/engine.h"'),
-            ("kv2d/windows/window.cpp", '#include "kv2d/linux/accessibility_server.h"'),
-            ("tests/recorder/script.cpp", '#include "kv2d/engine.h"'),
+    def test_an_include_that_runs_upward_is_found_and_one_that_runs_down_is_not(self):
+        # (file, its include, whether it runs against the rule)
+        cases = [
+            ("app/texts.h", '"ui/control_panel.h"', True),
+            ("app/engine_binding.cpp", '"program/lifecycle.h"', True),
+            ("app/ending.cpp", '"app/linux/window_system_linux.h"', True),
+            ("copying/copy_colour.cpp", '"ui/control_panel.h"', True),
+            ("copying/copy_colour.cpp", '"each_frame/frame_cycle.h"', True),
+            ("ui/control_panel.cpp", '"each_frame/frame_cycle.h"', True),
+            ("each_frame/palette.cpp", "<SDL.h>", True),
+            ("contract/entry_points.h", '"app/texts.h"', True),
+            ("linux_desktop/gbk_text.cpp", '"kv2d/platform_functions.h"', True),
+            ("kv2d/engine.cpp", '"kv2d/linux/accessibility_server.h"', True),
+            ("kv2d/engine.cpp", "<X11/Xlib.h>", True),
+            ("kv2d/canvas.cpp", '"app/texts.h"', True),
+            ("kv2d/linux/window.cpp", '"kv2d/engine.h"', True),
+            ("kv2d/windows/window.cpp", '"kv2d/linux/accessibility_server.h"', True),
+            ("tests/recorder/script.cpp", '"kv2d/engine.h"', True),
+            ("program/main.cpp", '"each_frame/swatch_hit_list.h"', False),
+            ("each_frame/frame_cycle.cpp", '"copying/copy_colour.h"', False),
+            ("app/linux/clipboard.cpp", '"linux_desktop/gbk_text.h"', False),
+            ("app/linux/keeper/keeper.cpp", '"app/linux/keeper/selection_answer.h"', False),
+            ("kv2d/exports.cpp", '"kv2d/engine.h"', False),
+            ("kv2d/engine.cpp", "<SDL.h>", False),
+            ("kv2d/linux/accessibility/tree.h", '"kv2d/platform_functions.h"', False),
+            ("tests/recorder/recorder.cpp", '"platform_probe.h"', False),
         ]
-        for path, line in upward:
-            with self.subTest(path=path, line=line):
-                self.assertEqual(len(faults(path, line + "\n")), 1)
-
-    def test_includes_that_run_down_pass(self):
-        downward = [
-            ("program/main.cpp", '#include "each_frame/swatch_hit_list.h"'),
-            ("each_frame/frame_cycle.cpp", '#include "copying/copy_colour.h"'),
-            ("app/linux/clipboard.cpp", '#include "linux_desktop/gbk_text.h"'),
-            ("app/linux/keeper/keeper.cpp", '#include "app/linux/keeper/selection_answer.h"'),
-            ("kv2d/exports.cpp", '#include "kv2d/engine.h"'),
-            ("kv2d/engine.cpp", "#include <SDL.h>"),
-            ("kv2d/linux/accessibility/tree.h", '#include "kv2d/platform_functions.h"'),
-            ("tests/recorder/recorder.cpp", '#include "platform_probe.h"'),
-        ]
-        for path, line in downward:
-            with self.subTest(path=path, line=line):
-                self.assertEqual(faults(path, line + "\n"), [])
-
+        for path, included, upward in cases:
+            with self.subTest(path=path, included=included):
+                self.assertEqual(len(faults(path, f"#include {included}\n")), 1 if upward else 0)
 
 if __name__ == "__main__":
     unittest.main()

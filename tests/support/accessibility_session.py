@@ -131,3 +131,16 @@ class Client:
                 return False
         return [e for e in self.events
                 if e.type == kind and (detail1 is None or e.detail1 == detail1) and matches(e)]
+
+
+class SessionForTheClass:
+    """One Session for all the tests of a unittest.TestCase it is mixed
+    into, as cls.session."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
