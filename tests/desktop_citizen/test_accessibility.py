@@ -32,10 +32,7 @@ class Accessibility(SessionForTheClass, unittest.TestCase):
     def application_of(self, client, picker, timeout=PATIENCE):
         """The picker's application, once its window's controls are told
         (they come with the frame after it joins the desktop)."""
-        def described():
-            app = client.application(picker.process.pid)
-            return app if app is not None and app.childCount > 0 and app[0].childCount > 0 else None
-        app = client.until(described, timeout)
+        app = client.described_application(picker.process.pid, timeout)
         self.assertIsNotNone(app, "the picker did not appear on the accessibility desktop")
         return app
 

@@ -84,10 +84,7 @@ class OnTheAccessibilityBus(SessionForTheClass, unittest.TestCase):
         return client
 
     def application(self, client, picker):
-        def described():
-            app = client.application(picker.process.pid)
-            return app if app is not None and app.childCount > 0 and app[0].childCount > 0 else None
-        app = client.until(described, PATIENCE)
+        app = client.described_application(picker.process.pid, PATIENCE)
         self.assertIsNotNone(app, "the picker is not on the accessibility desktop")
         return app
 

@@ -107,6 +107,15 @@ class Client:
                 continue
         return None
 
+    def described_application(self, pid, timeout):
+        """The application of process pid once its window's controls are
+        told (they come with the frame after it joins the desktop); None if
+        not within timeout."""
+        def described():
+            app = self.application(pid)
+            return app if app is not None and app.childCount > 0 and app[0].childCount > 0 else None
+        return self.until(described, timeout)
+
     @staticmethod
     def walk(node):
         yield node
