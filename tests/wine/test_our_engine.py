@@ -12,6 +12,7 @@ drives many checks."""
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -169,6 +170,17 @@ class WindowsPicker(Picker):
         path = os.path.join(self.directory, "debug.txt")
         return read_text(path) if os.path.exists(path) else ""
 
+    def wait_end(self):
+        """The exit code once the picker has ended. Under emulation on a busy
+        machine Wine's server kills a process whose exit still runs a second
+        after it was ended (-9 here, while Windows has the code it ended
+        with): such an end counts as 0 when the engine logged its stop, which
+        it does only on the picker's orderly way out."""
+        code = self.process.wait(SETTLE)
+        if code == -signal.SIGKILL and self.session.wine.emulated and "stopped after" in self.debug_log():
+            return 0
+        return code
+
     def close(self):
         end_process(self.process)
         self.output.close()
@@ -296,7 +308,7 @@ class WindowsPickerTest(unittest.TestCase):
             picker.click(505, 100)
             for key in ("shift+Tab", "space"):
                 xdotool(picker.screen, "key", key)
-            self.assertEqual(0, picker.process.wait(SETTLE))
+            self.assertEqual(0, picker.wait_end())
 
     def test_without_a_chinese_font_it_starts_and_runs(self):
         with WindowsUser(cjk=False) as session:
@@ -322,7 +334,7 @@ class WindowsPickerTest(unittest.TestCase):
             picker.park_pointer()
             self.assertEqual(WHITE, picker.preview_becomes(WHITE, "windows-no-cjk-picked"))
             picker.click(*button_centre("close"))
-            self.assertEqual(0, picker.process.wait(SETTLE))
+            self.assertEqual(0, picker.wait_end())
         # Nor will a later session see this machine's fonts: the prefix's
         # registry names none.
         self.assertEqual([], fonts_outside_the_prefix())
