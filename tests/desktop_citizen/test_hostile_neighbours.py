@@ -3,7 +3,7 @@ buses and its screen, and how it must take it: forged answers to the calls
 its accessibility server makes, a flood of the launcher's signal, buses
 that never answer, an address on the X root window that would start a
 program, an executable name that is no UTF-8, points at the far end of
-32 bits. In each case the picker goes on, ends at once on SIGTERM and on
+32 bits. In each case the picker goes on, ends on SIGTERM and on
 its close button, and its copy is still served afterwards."""
 
 import os
@@ -24,14 +24,20 @@ from vorhel_testing import (PATIENCE, PROGRAM_DIR, VirtualScreen, cpu_ticks, end
 HOSTILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hostile_bus_client.py")
 FIRST_SWATCH, FIRST_COLOUR, FIRST_COPY = (530, 240), (255, 128, 128), "8080FFFF"
 CLOSE_BUTTON = (740, 575)
-# However the buses behave, ending takes no longer than this.
-ENDING_SECONDS = 5
+# However the buses behave, the picker's end waits at most 5 s for the
+# clipboard's keeper (kHandOverMilliseconds, app/linux/clipboard_keeper.cpp)
+# and 1 s for its accessibility server (kStopLimit,
+# kv2d/linux/accessibility/module.cpp); the rest of the end is work, which
+# took up to 1 s with both cores busy. The limit allows that work fifteen
+# times over and stays below libdbus's own 25 s wait for a reply, which an
+# end that waited on a bus that never answers would take.
+ENDING_SECONDS = 5 + 1 + 15
 
 
 def copy_and_end(test, picker, how):
     """Picks a colour and copies it (the picker still works), ends the
-    picker with SIGTERM or its close button (it does, at once), and reads
-    the clipboard (the keeper serves the copy)."""
+    picker with SIGTERM or its close button (within what its end may wait),
+    and reads the clipboard (the keeper serves the copy)."""
     test.addCleanup(end_keepers, picker.screen.display)
     picker.click(*FIRST_SWATCH)
     picker.park_pointer()
