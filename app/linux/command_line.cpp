@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "app/linux/terminal_text.h"
 #include "app/linux/window_system_linux.h"
 
 namespace {
@@ -39,7 +40,8 @@ constexpr char kHelp[] =
 constexpr char kVersion[] = "vorhel-colour-picker " VORHEL_VERSION "\n";
 
 // An argument as the error line shows it: at most 64 bytes, and no control
-// character that would move a terminal's cursor or change its state.
+// character that would move a terminal's cursor or change its state
+// (app/linux/terminal_text.h).
 constexpr size_t kShownArgumentBytes = 64;
 
 [[noreturn]] void Answer(const char *text) {
@@ -54,11 +56,7 @@ constexpr size_t kShownArgumentBytes = 64;
 [[noreturn]] void Refuse(const char *what, const char *argument) {
   char shown[kShownArgumentBytes + 1];
   size_t length = strnlen(argument, kShownArgumentBytes);
-  for (size_t i = 0; i < length; ++i) {
-    unsigned char byte = static_cast<unsigned char>(argument[i]);
-    shown[i] = byte < 0x20 || byte == 0x7f ? '?' : argument[i];
-  }
-  shown[length] = '\0';
+  TerminalSafeText(argument, length, shown);
   fprintf(stderr, "%s: %s '%s%s' (try '%s --help')\n", kProgramName, what, shown,
           argument[length] != '\0' ? "..." : "", kProgramName);
   exit(2);
