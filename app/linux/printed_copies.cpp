@@ -5,13 +5,21 @@
 // once the reader has gone (or the output fails otherwise) nothing more is
 // written. Neither ends, stops or slows the picker, and the clipboard gets
 // the text all the same.
+//
+// A terminal whose user asked that background jobs not write to it (stty
+// tostop) stops such a job that writes (SIGTTOU) until it is brought back:
+// the picker in the background of such a terminal drops its lines instead,
+// and writes the next ones once it is back in the foreground.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "app/linux/window_system_linux.h"
@@ -22,6 +30,19 @@ namespace {
 // Where the lines go, or -1.
 int print_fd = -1;
 bool print_to_socket = false;
+bool print_to_terminal = false;
+
+// True when the lines go to our controlling terminal, its foreground is
+// another process group, and it stops background jobs that write to it.
+bool KeptFromTerminal(void) {
+  if (!print_to_terminal) {
+    return false;
+  }
+  pid_t foreground = tcgetpgrp(print_fd); // fails for another terminal than ours
+  termios modes;
+  return foreground > 0 && foreground != getpgrp() && tcgetattr(print_fd, &modes) == 0 &&
+         (modes.c_lflag & TOSTOP) != 0;
+}
 
 void StopPrinting(void) {
   close(print_fd);
@@ -44,9 +65,20 @@ ssize_t WriteWithoutWaiting(const char *bytes, size_t length) {
       return 0;
     }
     // A pipe's own description is non-blocking (see StartPrintingCopies); a
-    // socket is asked not to wait, and not to raise SIGPIPE.
+    // socket is asked not to wait, and not to raise SIGPIPE. SIGTTOU is
+    // blocked: a job put into the background between the look at the
+    // terminal (KeptFromTerminal) and this write is not stopped (the kernel
+    // lets a job that blocks the signal write).
+    sigset_t stop_on_output;
+    sigset_t before;
+    sigemptyset(&stop_on_output);
+    sigaddset(&stop_on_output, SIGTTOU);
+    pthread_sigmask(SIG_BLOCK, &stop_on_output, &before);
     ssize_t written = print_to_socket ? send(print_fd, bytes, length, MSG_DONTWAIT | MSG_NOSIGNAL)
                                       : write(print_fd, bytes, length);
+    int write_error = errno;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = write_error;
     if (written < 0 && errno == EINTR) {
       continue;
     }
@@ -83,6 +115,7 @@ void StartPrintingCopies(void) {
   }
   print_fd = fd;
   print_to_socket = S_ISSOCK(output.st_mode);
+  print_to_terminal = isatty(fd) != 0;
   // Standard output itself becomes /dev/null: nothing but the copied colours
   // reaches the reader, and no program the picker starts (the desktop's
   // opener, a browser) holds the reader's pipe open after the picker ends.
@@ -94,7 +127,7 @@ void StartPrintingCopies(void) {
 }
 
 void PrintCopiedText(const char *text) {
-  if (print_fd < 0) {
+  if (print_fd < 0 || KeptFromTerminal()) {
     return;
   }
   size_t length = strlen(text);

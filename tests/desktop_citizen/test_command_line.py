@@ -4,18 +4,22 @@ hands every copied colour to whoever reads the picker's standard output and
 never lets that reader stop, kill or hold up the picker."""
 
 import os
+import pty
 import select
 import shutil
+import signal
 import subprocess
+import sys
 import time
 import unittest
 
 from palette import SWATCH_COLOURS
 from picker_pixels import button_centre, swatch_centre
-from picker_session import press_return_on_box, start_picker
+from picker_session import Picker, press_return_on_box, start_picker, wait_for_first_frame
 from vorhel_testing import PATIENCE, VirtualScreen, base_env, end_keepers, keepers_of, paste, program_copy, wait_until
 
 PROGRAM = "vorhel-colour-picker"
+BACKGROUND_JOB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "background_job.py")
 
 
 def hex_of(rgb):
@@ -199,6 +203,30 @@ class Print(unittest.TestCase):
         self.assertEqual(hex_of(SWATCH_COLOURS[1]) + "\n", read_line(read_end))
         picker.click(*button_centre("close"))
         self.assertEqual(0, picker.wait_exit())
+
+    def test_a_background_job_of_a_terminal_that_stops_writers_is_not_stopped(self):
+        # `vorhel-colour-picker --print &` in a terminal with `stty tostop`.
+        terminal, other_end = pty.openpty()
+        self.addCleanup(os.close, terminal)
+        terminal_path = os.ttyname(other_end)
+        os.close(other_end)
+        picker = Picker(self.screen, executable=PROGRAM, arguments=["--print"],
+                        launcher=[sys.executable, BACKGROUND_JOB, terminal_path])
+        self.addCleanup(picker.close)
+        shell = picker.process.stdout.fileno()
+        picker.pid = int(read_line(shell))
+        wait_for_first_frame(picker)
+        # In the background: the copy is made, its line is dropped.
+        close_box(self, picker, copy_swatch(self, picker, 1))
+        self.assertEqual(hex_of(SWATCH_COLOURS[0]), self.clipboard())
+        self.assertEqual(b"", read_available(terminal, 1))
+        # In the foreground (`fg`), the next copy's line is written.
+        os.kill(picker.process.pid, signal.SIGUSR1)
+        close_box(self, picker, copy_swatch(self, picker, 2))
+        self.assertEqual(hex_of(SWATCH_COLOURS[1]) + "\r\n", read_line(terminal))
+        picker.click(*button_centre("close"))
+        self.assertEqual(0, picker.wait_exit(), picker.process.stderr.read().decode(errors="replace")[-2000:])
+        self.assertEqual(b"", read_available(shell, 1), "the job was stopped")
 
 
 if __name__ == "__main__":

@@ -68,12 +68,15 @@ class Picker:
         self.process = subprocess.Popen([*launcher, program, *arguments],
                                         cwd="/", env=env, stdin=subprocess.DEVNULL,
                                         stdout=stdout, stderr=subprocess.PIPE)
+        # The process whose windows are the picker's: a launcher that stays
+        # the picker's parent (a job-control shell) names another.
+        self.pid = self.process.pid
         self.window = None
         self.origin = (0, 0)
 
     def wait_for_window(self, timeout=PATIENCE):
         def shown():
-            for window in window_ids_of(self.process.pid, self.screen.env()):
+            for window in window_ids_of(self.pid, self.screen.env()):
                 if is_viewable(self.screen, window):
                     geometry = window_geometry(self.screen, window)
                     if geometry[2] >= 800 * self.scale and geometry[3] >= 600 * self.scale:
@@ -88,7 +91,7 @@ class Picker:
 
     def boxes(self):
         """Shown windows of the process other than the main window."""
-        return [w for w in window_ids_of(self.process.pid, self.screen.env())
+        return [w for w in window_ids_of(self.pid, self.screen.env())
                 if w != self.window and is_viewable(self.screen, w)]
 
     def to_screen(self, x, y):
@@ -180,9 +183,15 @@ def start_picker(test, screen, **kwargs):
     see, and so do the tests."""
     picker = Picker(screen, **kwargs)
     test.addCleanup(picker.close)
+    wait_for_first_frame(picker)
+    return picker
+
+
+def wait_for_first_frame(picker):
+    """Waits for the window of a picker just started and its first frame,
+    and parks the pointer outside it."""
     picker.wait_for_window()
     picker.park_pointer()
     first = picker.settled_shot("first-frame-of-test", lambda im: picker.pixel(im, 530, 240) == FIRST_SWATCH)
     if picker.pixel(first, 530, 240) != FIRST_SWATCH:
         raise AssertionError("the picker's first frame did not show")
-    return picker
