@@ -413,7 +413,8 @@ function(vorhel_debian_build)
   set(logs "${ARG_ROOT}/logs")
   file(MAKE_DIRECTORY "${logs}" "${ARG_CACHE}")
 
-  # The cache is shared by every checkout of the user: one fetch at a time.
+  # The cache is shared by every checkout of the user: one fetch or unpack
+  # at a time.
   file(LOCK "${ARG_CACHE}/lock" GUARD FUNCTION TIMEOUT 1800 RESULT_VARIABLE locked)
   if(NOT locked EQUAL 0)
     message(FATAL_ERROR "Debian's sources: cannot lock ${ARG_CACHE}/lock: ${locked}")
@@ -441,6 +442,8 @@ function(vorhel_debian_build)
     string(APPEND wanted "${package} ${version}${patch_digest} options:${options} left-out:${left_out_line}\n")
   endforeach()
   set(${ARG_LEFT_OUT} "${all_left_out}" PARENT_SCOPE)
+  # The cache is not needed to build: other checkouts may fetch meanwhile.
+  file(LOCK "${ARG_CACHE}/lock" RELEASE)
   string(SHA256 arguments "${ARG_ARGS}")
   string(APPEND wanted "arguments:${arguments}\n")
   foreach(also IN LISTS ARG_DEPENDS)
