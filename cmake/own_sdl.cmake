@@ -4,7 +4,7 @@
 # with one job:
 #   own_sdl_options.cmake   the options they are built with, per platform;
 #   own_sdl_sources.cmake   which Debian sources, fetched and built where;
-#   own_sdl_licences.cmake  the versions built and their licence files;
+#   own_sdl_licences.cmake  the versions built, their source trees and licence files;
 #   own_sdl_library.cmake   the targets the program and the engine link.
 #
 # Why our own on Linux: Debian's SDL2 is built for every kind of program and

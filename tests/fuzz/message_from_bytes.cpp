@@ -15,7 +15,8 @@ public:
   void PressReturn(uint32_t) override {}
 };
 
-// A window with a button, a scroll bar, a text and an open box.
+} // namespace
+
 const Tree &SampleTree() {
   static const Tree tree = [] {
     Published published;
@@ -30,8 +31,6 @@ const Tree &SampleTree() {
   }();
   return tree;
 }
-
-} // namespace
 
 int TakeMessageBytes(const uint8_t *data, size_t size) {
   const DBusLibrary *dbus = LoadDBus();

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kv2d/linux/accessibility/tree.h"
+
 namespace kv2d::platform::accessibility {
 
 // Takes bytes as they come on the wire (a whole message, any byte order);
@@ -15,5 +17,9 @@ namespace kv2d::platform::accessibility {
 // reply to each call the server awaits and as a signal it listens to.
 // Returns 0, as libFuzzer's entry does.
 int TakeMessageBytes(const uint8_t *data, size_t size);
+
+// The tree that calls are answered from: a window with a button, a scroll
+// bar and a text, and an open box (so that seeds can name its objects).
+const Tree &SampleTree();
 
 } // namespace kv2d::platform::accessibility
