@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "app/linux/window_system_linux.h"
@@ -55,6 +56,15 @@ pid_t Spawn(const char *keeper, const char *display_name, int text_fd, int answe
   return child;
 }
 
+// Milliseconds from now until deadline (CLOCK_MONOTONIC), 0 once it has
+// passed.
+int MillisecondsUntil(const timespec &deadline) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  long long left = (deadline.tv_sec - now.tv_sec) * 1000LL + (deadline.tv_nsec - now.tv_nsec) / 1000000;
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
 } // namespace
 
 bool StartClipboardKeeper(const char *display_name, const char *text) {
@@ -77,10 +87,21 @@ bool StartClipboardKeeper(const char *display_name, const char *text) {
       if (sent) {
         // Wait until the keeper owns the clipboard, so that it is never
         // empty between our end and the keeper's start.
+        // One deadline for the whole wait: a signal that interrupts it
+        // (any program of the user may send them, over and over) does not
+        // start the wait again.
+        timespec deadline{};
+        clock_gettime(CLOCK_MONOTONIC, &deadline);
+        deadline.tv_sec += kHandOverMilliseconds / 1000;
+        deadline.tv_nsec += kHandOverMilliseconds % 1000 * 1000000L;
+        if (deadline.tv_nsec >= 1000000000L) {
+          deadline.tv_sec += 1;
+          deadline.tv_nsec -= 1000000000L;
+        }
         pollfd wait{answer_pipe[0], POLLIN, 0};
         int result;
         do {
-          result = poll(&wait, 1, kHandOverMilliseconds);
+          result = poll(&wait, 1, MillisecondsUntil(deadline));
         } while (result < 0 && errno == EINTR);
         char answer = 0;
         kept = result == 1 && read(answer_pipe[0], &answer, 1) == 1 && answer == 1;

@@ -18,7 +18,7 @@ import unittest
 
 from accessibility_session import Client, SessionForTheClass, accessibility_libraries
 from picker_session import press_return_on_box, start_picker
-from vorhel_testing import (PATIENCE, PROGRAM_DIR, VirtualScreen, cpu_ticks, end_keepers, end_process, paste,
+from vorhel_testing import (KEEPER, PATIENCE, PROGRAM_DIR, VirtualScreen, cpu_ticks, end_keepers, end_process, paste,
                             program_copy, scratch_directory, wait_until)
 
 HOSTILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hostile_bus_client.py")
@@ -252,6 +252,36 @@ class WithoutAWorkingBus(unittest.TestCase):
                         "DBUS_SESSION_BUS_ADDRESS": session, "AT_SPI_BUS_ADDRESS": a11y, "NO_AT_BRIDGE": "0"})
                     copy_and_end(self, picker, how)
                     picker.close()
+
+    def test_a_flood_of_signals_does_not_stretch_the_wait_for_a_keeper_that_never_answers(self):
+        # The end waits for the keeper to say it holds the copy; a keeper
+        # that never says so, and signals arriving all the while (each one
+        # interrupts the wait), still leave the end within its limit.
+        directory = program_copy(PROGRAM_DIR, executable="vorhel-colour-picker")
+        self.addCleanup(shutil.rmtree, directory, True)
+        pid_file = os.path.join(self.directory, "keeper-pid")
+        keeper = os.path.join(directory, KEEPER)
+        with open(keeper, "w") as script:
+            script.write(f"#!/bin/sh\necho $$ > '{pid_file}'\nexec sleep 600\n")
+        os.chmod(keeper, 0o755)
+
+        def end_keeper():
+            if os.path.exists(pid_file):
+                with open(pid_file) as f:
+                    os.kill(int(f.read()), signal.SIGKILL)
+        self.addCleanup(end_keeper)
+        picker = start_picker(self, self.screen, program=os.path.join(directory, "vorhel-colour-picker"))
+        picker.click(585, 575)
+        boxes = wait_until(picker.boxes, PATIENCE)
+        self.assertTrue(boxes, "the copy box did not open")
+        self.assertTrue(press_return_on_box(picker, boxes[0]))
+        picker.click(*CLOSE_BUTTON)
+        self.assertTrue(wait_until(lambda: os.path.exists(pid_file), PATIENCE), "the keeper was not started")
+        limit = time.monotonic() + ENDING_SECONDS
+        while picker.process.poll() is None and time.monotonic() < limit:
+            picker.process.send_signal(signal.SIGPIPE)
+            time.sleep(0.2)
+        self.assertEqual(picker.wait_exit(1), 0, "the end waited on past its limit")
 
     def test_an_address_on_the_root_window_that_would_start_a_program(self):
         # Any X client may set AT_SPI_BUS on the root window; with
