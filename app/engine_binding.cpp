@@ -11,10 +11,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "app/engine_loader.h"
 #include "app/program_directory.h"
 #include "app/texts.h"
 #include "app/window_system.h"
-#include "app/engine_loader.h"
 
 namespace {
 
@@ -55,13 +55,13 @@ static void *ResolveEngineEntry(const char *name) {
   return entry;
 }
 
-#define KV2D_DEFINE_ROUTINE(ret, name, kinds)                               \
-  KV2D_TYPE_##ret name(KV2D_PARAMS kinds) {                                 \
-    static name##_fn entry = nullptr;                                       \
-    if (entry == nullptr) {                                                 \
-      entry = reinterpret_cast<name##_fn>(ResolveEngineEntry(#name));       \
-    }                                                                       \
-    return entry(KV2D_ARGS kinds);                                          \
+#define KV2D_DEFINE_ROUTINE(ret, name, kinds)                                                                          \
+  KV2D_TYPE_##ret name(KV2D_PARAMS kinds) {                                                                            \
+    static name##_fn entry = nullptr;                                                                                  \
+    if (entry == nullptr) {                                                                                            \
+      entry = reinterpret_cast<name##_fn>(ResolveEngineEntry(#name));                                                  \
+    }                                                                                                                  \
+    return entry(KV2D_ARGS kinds);                                                                                     \
   }
 KV2D_ENTRY_POINTS(KV2D_DEFINE_ROUTINE)
 #undef KV2D_DEFINE_ROUTINE

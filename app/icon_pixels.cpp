@@ -6,16 +6,14 @@
 
 namespace {
 
-constexpr int kSquare = 12;  // side of one swatch
-constexpr int kGap = 3;      // between swatches
+constexpr int kSquare = 12; // side of one swatch
+constexpr int kGap = 3;     // between swatches
 constexpr int kMargin = (kIconSize - 3 * kSquare - 2 * kGap) / 2;
 constexpr float kRadius = 3.5f;
 
 // Red, orange, yellow; green, teal, blue; indigo, violet, pink.
 constexpr uint32_t kSwatchColours[9] = {
-    0xE53935, 0xFB8C00, 0xFDD835,
-    0x43A047, 0x00ACC1, 0x1E88E5,
-    0x3949AB, 0x8E24AA, 0xD81B60,
+    0xE53935, 0xFB8C00, 0xFDD835, 0x43A047, 0x00ACC1, 0x1E88E5, 0x3949AB, 0x8E24AA, 0xD81B60,
 };
 
 // How much of the pixel whose centre is (x, y) lies inside the rounded square

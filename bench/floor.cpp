@@ -42,15 +42,13 @@ struct Rgb {
 // and 220 + 40r to 260 + 40r down. The benchmark's probe looks for the
 // centre of the first one.
 constexpr Rgb kPalette[49] = {
-    {255, 128, 128}, {255, 0, 0},     {128, 64, 64},   {128, 0, 0},     {64, 0, 0},      {0, 0, 0},
-    {255, 128, 255}, {255, 255, 128}, {255, 255, 0},   {255, 128, 64},  {255, 128, 0},   {128, 64, 0},
-    {128, 128, 0},   {255, 0, 255},   {128, 255, 128}, {128, 255, 0},   {0, 255, 0},     {0, 128, 0},
-    {0, 64, 0},      {128, 128, 64},  {255, 0, 128},   {0, 255, 128},   {0, 255, 64},    {0, 128, 128},
-    {0, 128, 64},    {0, 64, 64},     {128, 128, 128}, {128, 0, 255},   {128, 255, 255}, {0, 255, 255},
-    {0, 64, 128},    {0, 0, 255},     {0, 0, 128},     {64, 128, 128},  {255, 255, 255}, {0, 128, 255},
-    {0, 128, 192},   {128, 128, 255}, {0, 0, 160},     {0, 0, 64},      {192, 192, 192}, {100, 255, 255},
-    {255, 128, 192}, {128, 128, 192}, {128, 0, 64},    {128, 0, 128},   {64, 0, 64},     {64, 0, 128},
-    {192, 0, 192},
+    {255, 128, 128}, {255, 0, 0},     {128, 64, 64},   {128, 0, 0},   {64, 0, 0},   {0, 0, 0},       {255, 128, 255},
+    {255, 255, 128}, {255, 255, 0},   {255, 128, 64},  {255, 128, 0}, {128, 64, 0}, {128, 128, 0},   {255, 0, 255},
+    {128, 255, 128}, {128, 255, 0},   {0, 255, 0},     {0, 128, 0},   {0, 64, 0},   {128, 128, 64},  {255, 0, 128},
+    {0, 255, 128},   {0, 255, 64},    {0, 128, 128},   {0, 128, 64},  {0, 64, 64},  {128, 128, 128}, {128, 0, 255},
+    {128, 255, 255}, {0, 255, 255},   {0, 64, 128},    {0, 0, 255},   {0, 0, 128},  {64, 128, 128},  {255, 255, 255},
+    {0, 128, 255},   {0, 128, 192},   {128, 128, 255}, {0, 0, 160},   {0, 0, 64},   {192, 192, 192}, {100, 255, 255},
+    {255, 128, 192}, {128, 128, 192}, {128, 0, 64},    {128, 0, 128}, {64, 0, 64},  {64, 0, 128},    {192, 0, 192},
 };
 
 // A pixel of the visual from 8-bit channels, through its masks.
@@ -64,8 +62,7 @@ unsigned long Pixel(const Visual *visual, Rgb c) {
     unsigned long v = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8) : value >> (8 - bits);
     return (v << shift) & mask;
   };
-  return channel(visual->red_mask, c.red) | channel(visual->green_mask, c.green) |
-         channel(visual->blue_mask, c.blue);
+  return channel(visual->red_mask, c.red) | channel(visual->green_mask, c.green) | channel(visual->blue_mask, c.blue);
 }
 
 void Fill(XImage *image, const Visual *visual, int left, int top, int right, int bottom, Rgb colour) {
@@ -160,13 +157,13 @@ int main() {
   XChangeProperty(display, window, atoms[2], atoms[3], 8, PropModeReplace,
                   reinterpret_cast<const unsigned char *>(kTitle), static_cast<int>(sizeof kTitle - 1));
   long pid = getpid();
-  XChangeProperty(display, window, atoms[4], XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char *>(&pid), 1);
+  XChangeProperty(display, window, atoms[4], XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char *>(&pid),
+                  1);
 
   // The frame, in a segment that the server reads directly.
   XShmSegmentInfo segment{};
-  XImage *image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment, kWidth,
-                                  kHeight);
+  XImage *image =
+      XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment, kWidth, kHeight);
   if (image == nullptr) {
     std::fprintf(stderr, "vorhel-bench-floor: no shared-memory image\n");
     return 1;

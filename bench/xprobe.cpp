@@ -198,11 +198,10 @@ int Sweep(int x, int y, int width, int height, int moves, int interval_ms) {
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: vorhel-bench-xprobe launch DX DY RRGGBB TIMEOUT_MS LOG -- PROGRAM [ARGS...]\n"
-               "       vorhel-bench-xprobe pixel X Y\n"
-               "       vorhel-bench-xprobe move X Y\n"
-               "       vorhel-bench-xprobe sweep X Y WIDTH HEIGHT MOVES INTERVAL_MS\n");
+  std::fprintf(stderr, "usage: vorhel-bench-xprobe launch DX DY RRGGBB TIMEOUT_MS LOG -- PROGRAM [ARGS...]\n"
+                       "       vorhel-bench-xprobe pixel X Y\n"
+                       "       vorhel-bench-xprobe move X Y\n"
+                       "       vorhel-bench-xprobe sweep X Y WIDTH HEIGHT MOVES INTERVAL_MS\n");
   return 1;
 }
 

@@ -40,7 +40,7 @@ inline constexpr int32_t kVkRight = 0x27;
 inline constexpr int32_t kVkDown = 0x28;
 inline constexpr int32_t kVkInsert = 0x2D;
 inline constexpr int32_t kVkDelete = 0x2E;
-inline constexpr int32_t kVkDigit0 = 0x30; // to 0x39, as the digits' characters
+inline constexpr int32_t kVkDigit0 = 0x30;  // to 0x39, as the digits' characters
 inline constexpr int32_t kVkLetterA = 0x41; // to 0x5A, as the capital letters
 inline constexpr int32_t kVkF1 = 0x70;      // to F12 at 0x7B
 // Codes are below this; others name no key.

@@ -106,7 +106,6 @@ typedef int32_t(KV2D_CALL *kv2d_callback)(void);
 #define KV2D_FE_24(M, k, ...) M(k, 24), KV2D_FE_23(M, __VA_ARGS__)
 
 // The pointer type of each entry point: name##_fn.
-#define KV2D_DECLARE_POINTER_TYPE(ret, name, kinds) \
-  typedef KV2D_TYPE_##ret(KV2D_CALL *name##_fn)(KV2D_PARAMS kinds);
+#define KV2D_DECLARE_POINTER_TYPE(ret, name, kinds) typedef KV2D_TYPE_##ret(KV2D_CALL *name##_fn)(KV2D_PARAMS kinds);
 KV2D_ENTRY_POINTS(KV2D_DECLARE_POINTER_TYPE)
 #undef KV2D_DECLARE_POINTER_TYPE

@@ -4,12 +4,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "app/control_ids.h"
+#include "app/conversions.h"
+#include "app/engine_binding.h"
 #include "app/texts.h"
 #include "app/window_system.h"
 #include "contract/contract_values.h"
-#include "app/conversions.h"
-#include "app/engine_binding.h"
-#include "app/control_ids.h"
 
 namespace {
 

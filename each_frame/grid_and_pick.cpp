@@ -1,11 +1,11 @@
 // The palette grid, the hover highlight and the pick.
 #include <stdint.h>
 
-#include "contract/contract_values.h"
+#include "app/control_ids.h"
 #include "app/engine_binding.h"
+#include "contract/contract_values.h"
 #include "each_frame/frame_cycle.h"
 #include "each_frame/swatch_hit_list.h"
-#include "app/control_ids.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The colour preview and the 7 by 7 swatch palette.
 #include <stdint.h>
 
-#include "contract/contract_values.h"
+#include "app/control_ids.h"
 #include "app/conversions.h"
 #include "app/engine_binding.h"
+#include "contract/contract_values.h"
 #include "each_frame/frame_cycle.h"
 #include "each_frame/swatch_hit_list.h"
-#include "app/control_ids.h"
 
 namespace {
 

@@ -16,9 +16,7 @@ SwatchList *SwatchHitList = nullptr;
 
 } // namespace
 
-void CreateSwatchHitList(void) {
-  SwatchHitList = static_cast<SwatchList *>(AllocateOrStop(sizeof(SwatchList)));
-}
+void CreateSwatchHitList(void) { SwatchHitList = static_cast<SwatchList *>(AllocateOrStop(sizeof(SwatchList))); }
 
 void ClearSwatchHitList(void) { SwatchHitList->count = 0; }
 

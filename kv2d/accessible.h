@@ -15,9 +15,9 @@ namespace kv2d {
 struct AccessibleNode {
   enum class Role : uint8_t { kButton, kScrollBar, kText };
   Role role = Role::kText;
-  int32_t control = -1;   // the control's id; -1 for a text drawn in the frame
-  std::string name;       // UTF-8: the button's text, the scroll bar's readout, the text itself
-  SDL_Rect box{};         // device pixels within the window
+  int32_t control = -1;                       // the control's id; -1 for a text drawn in the frame
+  std::string name;                           // UTF-8: the button's text, the scroll bar's readout, the text itself
+  SDL_Rect box{};                             // device pixels within the window
   double value = 0, minimum = 0, maximum = 0; // scroll bars
   bool focused = false;
 };

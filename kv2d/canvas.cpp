@@ -45,7 +45,8 @@ struct Pixels {
   const SDL_PixelFormat *format;
 
   uint32_t *Row(int y) const {
-    return reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch);
+    return reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(surface->pixels) +
+                                        static_cast<ptrdiff_t>(y) * surface->pitch);
   }
   uint32_t Encode(int r, int g, int b) const {
     return static_cast<uint32_t>(r) << format->Rshift | static_cast<uint32_t>(g) << format->Gshift |
@@ -154,9 +155,11 @@ bool BlendTintedText(SDL_Surface *target, SDL_Surface *image, Rgba colour, int x
   const uint32_t tint_r = colour.r, tint_g = colour.g, tint_b = colour.b, tint_a = colour.a;
   for (int row = r.y; row < r.y + r.h; ++row) {
     const uint32_t *src = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(image->pixels) +
-                                                             static_cast<ptrdiff_t>(row - y) * image->pitch) + (r.x - x);
+                                                             static_cast<ptrdiff_t>(row - y) * image->pitch) +
+                          (r.x - x);
     uint32_t *dst = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(target->pixels) +
-                                                 static_cast<ptrdiff_t>(row) * target->pitch) + r.x;
+                                                 static_cast<ptrdiff_t>(row) * target->pitch) +
+                    r.x;
     for (int n = 0; n < r.w; ++n) {
       uint32_t s = src[n];
       uint32_t a = (s >> 24) * tint_a / 255;
@@ -219,9 +222,7 @@ void DrawCommand(SDL_Surface *target, const Command &c, const SDL_Rect &limit_in
     SDL_FillRect(target, &limit, px.Encode(colour.r, colour.g, colour.b));
     break;
   }
-  case Command::Kind::kFill:
-    FillPart(px, c.area, c, limit);
-    break;
+  case Command::Kind::kFill: FillPart(px, c.area, c, limit); break;
   case Command::Kind::kOutline: {
     const SDL_Rect &a = c.area;
     int t = c.ring;
@@ -236,9 +237,7 @@ void DrawCommand(SDL_Surface *target, const Command &c, const SDL_Rect &limit_in
     FillPart(px, SDL_Rect{a.x + a.w - t, a.y + t, t, a.h - 2 * t}, c, limit);
     break;
   }
-  case Command::Kind::kText:
-    DrawText(target, c, limit);
-    break;
+  case Command::Kind::kText: DrawText(target, c, limit); break;
   }
 }
 

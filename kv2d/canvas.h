@@ -19,9 +19,9 @@ namespace kv2d {
 struct Command {
   enum class Kind : uint8_t { kClear, kFill, kOutline, kText };
   Kind kind = Kind::kClear;
-  int ring = 0;       // outline thickness, device pixels
-  SDL_Rect area{};    // pixels covered (a text's box)
-  SDL_Rect clip{};    // nothing is drawn outside this
+  int ring = 0;         // outline thickness, device pixels
+  SDL_Rect area{};      // pixels covered (a text's box)
+  SDL_Rect clip{};      // nothing is drawn outside this
   int32_t colours[4]{}; // packed; corners top-left, top-right, bottom-right, bottom-left
   TextImageRef text;
 

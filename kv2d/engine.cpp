@@ -101,15 +101,16 @@ void Engine::LogVersions() {
   SDL_version sdl;
   SDL_GetVersion(&sdl);
   const SDL_version *ttf = TTF_Linked_Version();
-  log_.Write("%s %s for %s: software drawing on SDL %d.%d.%d, SDL_ttf %d.%d.%d", kEngineName, kVersion,
-             platform::kName, sdl.major, sdl.minor, sdl.patch, ttf->major, ttf->minor, ttf->patch);
+  log_.Write("%s %s for %s: software drawing on SDL %d.%d.%d, SDL_ttf %d.%d.%d", kEngineName, kVersion, platform::kName,
+             sdl.major, sdl.minor, sdl.patch, ttf->major, ttf->minor, ttf->patch);
 }
 
 void Engine::SizeWindow(SDL_Window *window, const CreateOptions &options) {
   width_ = std::clamp(options.width > 0 ? options.width : 800, 1, 8192);
   height_ = std::clamp(options.height > 0 ? options.height : 600, 1, 8192);
   // A scale the caller chose (tests do) is held to what the desktop may ask.
-  scale_ = options.scale > 0 ? std::min(options.scale, platform::kLargestScale) : platform::DesktopScale(window, width_, height_);
+  scale_ = options.scale > 0 ? std::min(options.scale, platform::kLargestScale)
+                             : platform::DesktopScale(window, width_, height_);
   int want_w = width_ * scale_, want_h = height_ * scale_;
   int now_w = 0, now_h = 0;
   SDL_GetWindowSize(window, &now_w, &now_h);

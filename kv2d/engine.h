@@ -27,7 +27,7 @@
 namespace kv2d {
 
 struct CreateOptions {
-  uint32_t window = 0; // the handle the program passed (kind w of the entry-point list)
+  uint32_t window = 0;           // the handle the program passed (kind w of the entry-point list)
   int width = 800, height = 600; // drawing space
   const char *log_path = nullptr;
   int scale = 0; // device pixels per drawing pixel; 0 asks the desktop
@@ -62,7 +62,8 @@ public:
   void LoadFont(int32_t slot, const char *face_gbk);
 
   // Controls. Texts are GBK.
-  void AddButton(int32_t id, Rect rect, int32_t slot, int32_t text_colour, const char *text, int32_t fill, int32_t fill_hot);
+  void AddButton(int32_t id, Rect rect, int32_t slot, int32_t text_colour, const char *text, int32_t fill,
+                 int32_t fill_hot);
   void AddScrollBar(int32_t id, Rect rect, int32_t track, int32_t thumb, float top);
   void AddLabel(int32_t id, Rect rect, int32_t slot, int32_t text_colour, const char *text, int32_t background);
   void SetEventReceiver(int32_t id, int32_t event, kv2d_callback callback);

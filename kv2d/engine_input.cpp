@@ -74,26 +74,18 @@ void Engine::HandleEvent(const SDL_Event &e) {
   frame_wanted_ = true;
   auto ours = [this](uint32_t id) { return id == window_id_; };
   switch (e.type) {
-  case SDL_QUIT:
-    quit_ = true;
-    break;
+  case SDL_QUIT: quit_ = true; break;
   case SDL_WINDOWEVENT:
     if (!ours(e.window.windowID)) break;
     switch (e.window.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-      quit_ = true;
-      break;
-    case SDL_WINDOWEVENT_EXPOSED:
-      present_all_ = true;
-      break;
+    case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+    case SDL_WINDOWEVENT_EXPOSED: present_all_ = true; break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       // The window gets a new surface, possibly at the old one's address:
       // either way it holds none of our picture.
       last_surface_ = nullptr;
       break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-      input_.ForgetKeys();
-      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: input_.ForgetKeys(); break;
     case SDL_WINDOWEVENT_LEAVE:
       if (!input_.Held(kVkLeftButton)) {
         // Report where the mouse really is, outside the window.
@@ -103,8 +95,7 @@ void Engine::HandleEvent(const SDL_Event &e) {
         PointerAt(gx - wx, gy - wy);
       }
       break;
-    default:
-      break;
+    default: break;
     }
     break;
   case SDL_MOUSEMOTION:
@@ -153,8 +144,7 @@ void Engine::HandleEvent(const SDL_Event &e) {
     }
     break;
   }
-  default:
-    break;
+  default: break;
   }
 }
 

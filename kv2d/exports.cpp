@@ -54,8 +54,8 @@ int32_t Tool_GetR(auto colour) { return kv2d::RedOf(colour); }
 int32_t Tool_GetG(auto colour) { return kv2d::GreenOf(colour); }
 int32_t Tool_GetB(auto colour) { return kv2d::BlueOf(colour); }
 
-void GUI_AddButton(auto id, auto left, auto top, auto right, auto bottom, auto slot, auto text_colour, auto text, auto, auto,
-                   auto, auto fill, auto fill_hot, auto...) {
+void GUI_AddButton(auto id, auto left, auto top, auto right, auto bottom, auto slot, auto text_colour, auto text, auto,
+                   auto, auto, auto fill, auto fill_hot, auto...) {
   if (auto *e = Current()) e->AddButton(id, RectOf(left, top, right, bottom), slot, text_colour, text, fill, fill_hot);
 }
 
@@ -64,8 +64,8 @@ void GUI_AddScrollBar(auto id, auto left, auto top, auto right, auto bottom, aut
   if (auto *e = Current()) e->AddScrollBar(id, RectOf(left, top, right, bottom), track, thumb, top_of_range);
 }
 
-void GUI_AddLabel(auto id, auto left, auto top, auto right, auto bottom, auto slot, auto text_colour, auto text, auto, auto,
-                  auto, auto, auto, auto background, auto) {
+void GUI_AddLabel(auto id, auto left, auto top, auto right, auto bottom, auto slot, auto text_colour, auto text, auto,
+                  auto, auto, auto, auto, auto background, auto) {
   if (auto *e = Current()) e->AddLabel(id, RectOf(left, top, right, bottom), slot, text_colour, text, background);
 }
 
@@ -155,9 +155,7 @@ void Render_Draw2DQuad(auto left, auto top, auto right, auto bottom, auto top_le
 
 // Which symbols leave the library is the linker's business, told by a list
 // generated from the entry-point list (kv2d/<platform>/platform.cmake).
-#define KV2D_EXPORT(ret, name, kinds)                                         \
-  extern "C" KV2D_TYPE_##ret KV2D_CALL name(KV2D_PARAMS kinds) {              \
-    return entry::name(KV2D_ARGS kinds);                                      \
-  }
+#define KV2D_EXPORT(ret, name, kinds)                                                                                  \
+  extern "C" KV2D_TYPE_##ret KV2D_CALL name(KV2D_PARAMS kinds) { return entry::name(KV2D_ARGS kinds); }
 KV2D_ENTRY_POINTS(KV2D_EXPORT)
 #undef KV2D_EXPORT

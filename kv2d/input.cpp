@@ -61,7 +61,8 @@ void Input::Release(int vk) {
 
 void Input::ForgetKeys() {
   for (int vk = 0; vk < kVkCount; ++vk) {
-    bool mouse = vk == kVkLeftButton || vk == kVkRightButton || vk == kVkMiddleButton || vk == kVkExtraButton1 || vk == kVkExtraButton2;
+    bool mouse = vk == kVkLeftButton || vk == kVkRightButton || vk == kVkMiddleButton || vk == kVkExtraButton1 ||
+                 vk == kVkExtraButton2;
     if (!mouse) held_[static_cast<size_t>(vk)] = false;
   }
 }

@@ -63,8 +63,8 @@ private:
 // A font for a face name (UTF-8; empty for the default): preferably one with
 // Chinese glyphs.
 struct FontFile {
-  std::string path; // empty when the system knows no font at all
-  int index = 0;    // the face within a font collection
+  std::string path;        // empty when the system knows no font at all
+  int index = 0;           // the face within a font collection
   bool has_cjk = false;    // false: no font has the Chinese glyphs; this is merely the best font
   bool remembered = false; // the choice of an earlier run
 };

@@ -18,7 +18,8 @@ TTF_Font *Fonts::Open(const std::string &face, const char *purpose) {
   SDL_RWops *source = platform::OpenFontFile(file.path);
   TTF_Font *font = source == nullptr ? nullptr : TTF_OpenFontIndexRW(source, 1, device_size, file.index);
   if (font == nullptr) {
-    if (log_) log_->Write("font %s: cannot open %s (face %d): %s", purpose, file.path.c_str(), file.index, TTF_GetError());
+    if (log_)
+      log_->Write("font %s: cannot open %s (face %d): %s", purpose, file.path.c_str(), file.index, TTF_GetError());
     return nullptr;
   }
   TTF_SetFontHinting(font, TTF_HINTING_NORMAL);

@@ -7,9 +7,9 @@
 namespace linux_desktop {
 
 struct FontFace {
-  std::string path; // the font file; empty when fontconfig knows no font at all
-  int index = 0;    // the face within a font collection (.ttc)
-  bool has_cjk = false; // false: no font has the Chinese glyphs; path is merely the best font
+  std::string path;        // the font file; empty when fontconfig knows no font at all
+  int index = 0;           // the face within a font collection (.ttc)
+  bool has_cjk = false;    // false: no font has the Chinese glyphs; path is merely the best font
   bool remembered = false; // the choice of an earlier run, fontconfig not asked
 };
 

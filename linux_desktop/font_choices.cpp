@@ -84,9 +84,7 @@ std::vector<std::string> CurrentVariables() {
 // file is among the stamps, and a fontconfig updated or installed elsewhere
 // changes a stamp. A record that names no such file (written by an older
 // picker) is not trusted.
-std::string CurrentVersion(const FontconfigFunctions &fc) {
-  return std::to_string(fc.FcGetVersion()) + " " + fc.file;
-}
+std::string CurrentVersion(const FontconfigFunctions &fc) { return std::to_string(fc.FcGetVersion()) + " " + fc.file; }
 
 std::string LibraryFileOf(const std::string &version) {
   size_t space = version.find(' ');
@@ -183,7 +181,9 @@ std::set<std::string> WatchedPaths(const FontconfigFunctions &fc, const std::vec
   const char *config = getenv("XDG_CONFIG_HOME");
   const char *data = getenv("XDG_DATA_HOME");
   std::string home_dir = home != nullptr && home[0] == '/' ? home : "";
-  std::string config_dir = config != nullptr && config[0] == '/' ? config : home_dir.empty() ? "" : home_dir + "/.config";
+  std::string config_dir = config != nullptr && config[0] == '/' ? config
+                           : home_dir.empty()                    ? ""
+                                                                 : home_dir + "/.config";
   std::string data_dir = data != nullptr && data[0] == '/' ? data : home_dir.empty() ? "" : home_dir + "/.local/share";
   for (const std::string &path : {config_dir + "/fontconfig", config_dir + "/fontconfig/fonts.conf",
                                   config_dir + "/fontconfig/conf.d", data_dir + "/fonts"}) {

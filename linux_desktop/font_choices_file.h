@@ -24,7 +24,7 @@ struct Choice {
 
 struct Record {
   std::string version;
-  std::vector<std::string> variables;               // "NAME=value", in the order of the variables fontconfig reads
+  std::vector<std::string> variables; // "NAME=value", in the order of the variables fontconfig reads
   std::vector<std::pair<std::string, std::string>> stamps; // path, state
   std::vector<Choice> choices;
 };

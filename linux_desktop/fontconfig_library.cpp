@@ -17,8 +17,8 @@ FontconfigFunctions *Load(void) {
   }
   static FontconfigFunctions functions;
   bool whole = true;
-#define VORHEL_FONTCONFIG_LOOK_UP(name)                                                               \
-  functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(library, #name));                 \
+#define VORHEL_FONTCONFIG_LOOK_UP(name)                                                                                \
+  functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(library, #name));                                  \
   whole = whole && functions.name != nullptr;
   VORHEL_FONTCONFIG_FUNCTIONS(VORHEL_FONTCONFIG_LOOK_UP)
 #undef VORHEL_FONTCONFIG_LOOK_UP

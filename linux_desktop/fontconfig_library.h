@@ -10,24 +10,24 @@
 
 namespace linux_desktop {
 
-#define VORHEL_FONTCONFIG_FUNCTIONS(X)                                                                  \
-  X(FcInit)                                                                                           \
-  X(FcGetVersion)                                                                                     \
-  X(FcPatternCreate)                                                                                  \
-  X(FcPatternDestroy)                                                                                 \
-  X(FcPatternAddString)                                                                               \
-  X(FcPatternGetString)                                                                               \
-  X(FcPatternGetInteger)                                                                              \
-  X(FcPatternGetCharSet)                                                                              \
-  X(FcCharSetHasChar)                                                                                 \
-  X(FcConfigSubstitute)                                                                               \
-  X(FcDefaultSubstitute)                                                                              \
-  X(FcFontSort)                                                                                       \
-  X(FcFontSetDestroy)                                                                                 \
-  X(FcConfigGetConfigFiles)                                                                           \
-  X(FcConfigGetFontDirs)                                                                              \
-  X(FcConfigGetCacheDirs)                                                                             \
-  X(FcStrListNext)                                                                                    \
+#define VORHEL_FONTCONFIG_FUNCTIONS(X)                                                                                 \
+  X(FcInit)                                                                                                            \
+  X(FcGetVersion)                                                                                                      \
+  X(FcPatternCreate)                                                                                                   \
+  X(FcPatternDestroy)                                                                                                  \
+  X(FcPatternAddString)                                                                                                \
+  X(FcPatternGetString)                                                                                                \
+  X(FcPatternGetInteger)                                                                                               \
+  X(FcPatternGetCharSet)                                                                                               \
+  X(FcCharSetHasChar)                                                                                                  \
+  X(FcConfigSubstitute)                                                                                                \
+  X(FcDefaultSubstitute)                                                                                               \
+  X(FcFontSort)                                                                                                        \
+  X(FcFontSetDestroy)                                                                                                  \
+  X(FcConfigGetConfigFiles)                                                                                            \
+  X(FcConfigGetFontDirs)                                                                                               \
+  X(FcConfigGetCacheDirs)                                                                                              \
+  X(FcStrListNext)                                                                                                     \
   X(FcStrListDone)
 
 struct FontconfigFunctions {

@@ -49,7 +49,8 @@ std::string GbkToUtf8(std::string_view gbk) {
     }
     if (lead >= kFirstLead && lead <= kLastLead && i + 1 < gbk.size()) {
       unsigned trail = static_cast<unsigned char>(gbk[i + 1]);
-      uint16_t code = trail >= kFirstTrail && trail <= kLastTrail ? kGbk.two_byte[lead - kFirstLead][trail - kFirstTrail] : 0;
+      uint16_t code =
+          trail >= kFirstTrail && trail <= kLastTrail ? kGbk.two_byte[lead - kFirstLead][trail - kFirstTrail] : 0;
       if (code != 0) {
         AppendUtf8(utf8, code);
         i += 2;

@@ -15,8 +15,8 @@
 namespace linux_desktop {
 
 struct OpenAlert {
-  uint32_t window = 0; // SDL's ID of the box's window
-  SDL_Rect button{};   // its OK button, in the window's pixels
+  uint32_t window = 0;                  // SDL's ID of the box's window
+  SDL_Rect button{};                    // its OK button, in the window's pixels
   std::string title, text, button_text; // UTF-8
 };
 

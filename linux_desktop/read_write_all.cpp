@@ -33,9 +33,8 @@ bool ReadAllAt(int fd, void *data, size_t size, off_t offset, size_t *done) {
 
 bool WriteAll(int fd, const void *data, size_t size) {
   size_t done = 0;
-  return Whole(size, &done, [&](size_t at, size_t left) {
-           return write(fd, static_cast<const char *>(data) + at, left);
-         }) &&
+  return Whole(size, &done,
+               [&](size_t at, size_t left) { return write(fd, static_cast<const char *>(data) + at, left); }) &&
          done == size;
 }
 

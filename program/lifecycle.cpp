@@ -24,8 +24,8 @@ void OnMainWindowCreated(void) {
   char *log_path = JoinDirectoryAndFile(directory, kLogFileName);
   free(directory);
 
-  int32_t created = System_CreateKV2D(1, window, 1, 1, 1, 0, 1, 0, 1, 800, 600, 32, -1, 0, 0, "",
-                                      kEngineCreateText, log_path, 1);
+  int32_t created =
+      System_CreateKV2D(1, window, 1, 1, 1, 0, 1, 0, 1, 800, 600, 32, -1, 0, 0, "", kEngineCreateText, log_path, 1);
   free(log_path);
   if (created == 0) {
     ShowMessageBox(kEngineFailedText, kEngineFailedTitle, kBoxIconError);

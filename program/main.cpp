@@ -1,8 +1,8 @@
 // Program entry: the order of start-up.
 #include "app/command_line.h"
-#include "program/lifecycle.h"
 #include "app/window_system.h"
 #include "each_frame/swatch_hit_list.h"
+#include "program/lifecycle.h"
 
 int main(int argc, char **argv) {
   TakeCommandLine(argc, argv);

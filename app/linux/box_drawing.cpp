@@ -179,8 +179,8 @@ SDL_Surface *DrawIcon(uint32_t kind, int side) {
       float disc_cover = Clamp01((15.5f - Hypot(x - 16, y - 16)) * unit + 0.5f);
       float sign = 0;
       if (error) {
-        float arm = MinOf(SegmentDistance(x, y, 10.5f, 10.5f, 21.5f, 21.5f),
-                          SegmentDistance(x, y, 21.5f, 10.5f, 10.5f, 21.5f));
+        float arm =
+            MinOf(SegmentDistance(x, y, 10.5f, 10.5f, 21.5f, 21.5f), SegmentDistance(x, y, 21.5f, 10.5f, 10.5f, 21.5f));
         sign = (1.75f - arm) * unit + 0.5f;
       } else {
         float dot = Hypot(x - 16, y - 9.5f) - 2.25f;
@@ -188,9 +188,7 @@ SDL_Surface *DrawIcon(uint32_t kind, int side) {
         sign = -MinOf(dot, stem) * unit + 0.5f;
       }
       float white = Clamp01(sign);
-      auto mix = [white](uint8_t base) {
-        return Rounded(base + (255 - base) * white);
-      };
+      auto mix = [white](uint8_t base) { return Rounded(base + (255 - base) * white); };
       uint32_t alpha = Rounded(disc_cover * 255);
       pixels[py * (picture->pitch / 4) + px] = alpha << 24 | mix(disc.r) << 16 | mix(disc.g) << 8 | mix(disc.b);
     }
@@ -235,8 +233,8 @@ BoxLayout LayOutBox(TTF_Font *font, const std::string &text, int scale) {
   int icon_side = kIconSide * scale;
   int content_height = text_height > icon_side ? text_height : icon_side;
   layout.icon = {padding, padding + (content_height - icon_side) / 2, icon_side, icon_side};
-  layout.text = {padding + icon_side + kIconTextGap * scale, padding + (content_height - text_height) / 2,
-                 text_width, text_height};
+  layout.text = {padding + icon_side + kIconTextGap * scale, padding + (content_height - text_height) / 2, text_width,
+                 text_height};
   layout.width = layout.text.x + text_width + padding;
   if (layout.width < kSmallestWidth * scale) {
     layout.width = kSmallestWidth * scale;

@@ -12,8 +12,8 @@ struct BoxLayout {
   int width = 0;
   int height = 0;
   SDL_Rect icon{};
-  SDL_Rect text{};   // the block of text lines
-  SDL_Rect strip{};  // the band along the bottom that holds the button
+  SDL_Rect text{};  // the block of text lines
+  SDL_Rect strip{}; // the band along the bottom that holds the button
   SDL_Rect button{};
   int line_skip = 0;
   std::vector<std::string> lines;

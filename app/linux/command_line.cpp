@@ -18,24 +18,23 @@ namespace {
 
 constexpr char kProgramName[] = "vorhel-colour-picker";
 
-constexpr char kHelp[] =
-    "Usage: vorhel-colour-picker [--print]\n"
-    "  or:  vorhel-colour-picker --help | --version\n"
-    "Open the colour picker: compose a colour with the red, green and blue\n"
-    "scroll bars or pick one of the swatches, and copy it to the clipboard as\n"
-    "eight hexadecimal digits.\n"
-    "\n"
-    "      --print    also write each copied colour to standard output, one line\n"
-    "                 of eight digits per copy, as soon as it is copied\n"
-    "      --help     show this help and exit\n"
-    "      --version  show the name and version and exit\n"
-    "\n"
-    "Example: colour=$(vorhel-colour-picker --print | tail -n 1)\n"
-    "\n"
-    "Exit status: 0 once the window is closed, 2 for a wrong command line,\n"
-    "255 when the window or the engine cannot be started.\n"
-    "\n"
-    "Full documentation: man vorhel-colour-picker\n";
+constexpr char kHelp[] = "Usage: vorhel-colour-picker [--print]\n"
+                         "  or:  vorhel-colour-picker --help | --version\n"
+                         "Open the colour picker: compose a colour with the red, green and blue\n"
+                         "scroll bars or pick one of the swatches, and copy it to the clipboard as\n"
+                         "eight hexadecimal digits.\n"
+                         "\n"
+                         "      --print    also write each copied colour to standard output, one line\n"
+                         "                 of eight digits per copy, as soon as it is copied\n"
+                         "      --help     show this help and exit\n"
+                         "      --version  show the name and version and exit\n"
+                         "\n"
+                         "Example: colour=$(vorhel-colour-picker --print | tail -n 1)\n"
+                         "\n"
+                         "Exit status: 0 once the window is closed, 2 for a wrong command line,\n"
+                         "255 when the window or the engine cannot be started.\n"
+                         "\n"
+                         "Full documentation: man vorhel-colour-picker\n";
 
 constexpr char kVersion[] = "vorhel-colour-picker " VORHEL_VERSION "\n";
 
@@ -57,8 +56,8 @@ constexpr size_t kShownArgumentBytes = 64;
   char shown[kShownArgumentBytes + 1];
   size_t length = strnlen(argument, kShownArgumentBytes);
   TerminalSafeText(argument, length, shown);
-  fprintf(stderr, "%s: %s '%s%s' (try '%s --help')\n", kProgramName, what, shown,
-          argument[length] != '\0' ? "..." : "", kProgramName);
+  fprintf(stderr, "%s: %s '%s%s' (try '%s --help')\n", kProgramName, what, shown, argument[length] != '\0' ? "..." : "",
+          kProgramName);
   exit(2);
 }
 

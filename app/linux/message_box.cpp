@@ -40,38 +40,29 @@ struct OpenBox {
 // would not take.
 bool IsInputEvent(uint32_t type) {
   return (type >= SDL_KEYDOWN && type <= SDL_TEXTINPUT) || type == SDL_TEXTEDITING_EXT ||
-         (type >= SDL_MOUSEMOTION && type < SDL_JOYAXISMOTION) || (type >= SDL_FINGERDOWN && type < SDL_CLIPBOARDUPDATE) ||
+         (type >= SDL_MOUSEMOTION && type < SDL_JOYAXISMOTION) ||
+         (type >= SDL_FINGERDOWN && type < SDL_CLIPBOARDUPDATE) ||
          (type >= SDL_DROPFILE && type < SDL_AUDIODEVICEADDED);
 }
 
 // The window an event is addressed to, or 0.
 uint32_t WindowOf(const SDL_Event &event) {
   switch (event.type) {
-  case SDL_WINDOWEVENT:
-    return event.window.windowID;
+  case SDL_WINDOWEVENT: return event.window.windowID;
   case SDL_KEYDOWN:
-  case SDL_KEYUP:
-    return event.key.windowID;
-  case SDL_TEXTEDITING:
-    return event.edit.windowID;
-  case SDL_TEXTEDITING_EXT:
-    return event.editExt.windowID;
-  case SDL_TEXTINPUT:
-    return event.text.windowID;
-  case SDL_MOUSEMOTION:
-    return event.motion.windowID;
+  case SDL_KEYUP: return event.key.windowID;
+  case SDL_TEXTEDITING: return event.edit.windowID;
+  case SDL_TEXTEDITING_EXT: return event.editExt.windowID;
+  case SDL_TEXTINPUT: return event.text.windowID;
+  case SDL_MOUSEMOTION: return event.motion.windowID;
   case SDL_MOUSEBUTTONDOWN:
-  case SDL_MOUSEBUTTONUP:
-    return event.button.windowID;
-  case SDL_MOUSEWHEEL:
-    return event.wheel.windowID;
+  case SDL_MOUSEBUTTONUP: return event.button.windowID;
+  case SDL_MOUSEWHEEL: return event.wheel.windowID;
   case SDL_DROPFILE:
   case SDL_DROPTEXT:
   case SDL_DROPBEGIN:
-  case SDL_DROPCOMPLETE:
-    return event.drop.windowID;
-  default:
-    return 0;
+  case SDL_DROPCOMPLETE: return event.drop.windowID;
+  default: return 0;
   }
 }
 
@@ -98,10 +89,8 @@ bool HandleBoxEvent(OpenBox *box, const SDL_Event &event) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
     case SDLK_ESCAPE:
-    case SDLK_SPACE:
-      return true;
-    default:
-      return false;
+    case SDLK_SPACE: return true;
+    default: return false;
     }
   case SDL_MOUSEMOTION:
     if (OverButton(*box, event.motion.x, event.motion.y) != box->hot) {
@@ -126,23 +115,18 @@ bool HandleBoxEvent(OpenBox *box, const SDL_Event &event) {
     return false;
   case SDL_WINDOWEVENT:
     switch (event.window.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-      return true;
+    case SDL_WINDOWEVENT_CLOSE: return true;
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-      Repaint(box);
-      return false;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: Repaint(box); return false;
     case SDL_WINDOWEVENT_LEAVE:
       if (box->hot) {
         box->hot = false;
         Repaint(box);
       }
       return false;
-    default:
-      return false;
+    default: return false;
     }
-  default:
-    return false;
+  default: return false;
   }
 }
 

@@ -40,8 +40,7 @@ bool KeptFromTerminal(void) {
   }
   pid_t foreground = tcgetpgrp(print_fd); // fails for another terminal than ours
   termios modes;
-  return foreground > 0 && foreground != getpgrp() && tcgetattr(print_fd, &modes) == 0 &&
-         (modes.c_lflag & TOSTOP) != 0;
+  return foreground > 0 && foreground != getpgrp() && tcgetattr(print_fd, &modes) == 0 && (modes.c_lflag & TOSTOP) != 0;
 }
 
 void StopPrinting(void) {
@@ -74,8 +73,8 @@ ssize_t WriteWithoutWaiting(const char *bytes, size_t length) {
     sigemptyset(&stop_on_output);
     sigaddset(&stop_on_output, SIGTTOU);
     pthread_sigmask(SIG_BLOCK, &stop_on_output, &before);
-    ssize_t written = print_to_socket ? send(print_fd, bytes, length, MSG_DONTWAIT | MSG_NOSIGNAL)
-                                      : write(print_fd, bytes, length);
+    ssize_t written =
+        print_to_socket ? send(print_fd, bytes, length, MSG_DONTWAIT | MSG_NOSIGNAL) : write(print_fd, bytes, length);
     int write_error = errno;
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     errno = write_error;

@@ -10,6 +10,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "app/engine_binding.h"
 #include "app/icon_pixels.h"
 #include "app/linux/window_system_linux.h"
 #include "app/platform_ending.h"
@@ -18,7 +19,6 @@
 #include "linux_desktop/desktop_scale.h"
 #include "linux_desktop/gbk_text.h"
 #include "linux_desktop/sdl_x11.h"
-#include "app/engine_binding.h"
 
 namespace {
 
@@ -135,8 +135,8 @@ SDL_Window *MainWindowOrNull(void) { return main_window; }
 void GiveWindowTheProgramIcon(SDL_Window *window) {
   static uint32_t pixels[kIconSize * kIconSize];
   DrawProgramIcon(pixels);
-  SDL_Surface *icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, kIconSize, kIconSize, 32, kIconSize * 4,
-                                                         SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface *icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels, kIconSize, kIconSize, 32, kIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
   if (icon != nullptr) {
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);

@@ -30,9 +30,7 @@ XErrorHandler next_handler = nullptr;
 
 // True when id lies in the range of ids that the X server gave display for
 // its own resources.
-bool CreatedBy(Display *display, XID id) {
-  return (id & ~display->resource_mask) == display->resource_base;
-}
+bool CreatedBy(Display *display, XID id) { return (id & ~display->resource_mask) == display->resource_base; }
 
 // The requests that carry atoms of another program's choosing: properties
 // written for a requestor, and (for a drag) the types read from the source

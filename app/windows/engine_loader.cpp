@@ -6,9 +6,7 @@
 
 const char *EngineLibraryFileName(void) { return KV2D_ENGINE_NAME ".dll"; }
 
-void *OpenEngineLibrary(const char *path) {
-  return reinterpret_cast<void *>(LoadLibraryA(path));
-}
+void *OpenEngineLibrary(const char *path) { return reinterpret_cast<void *>(LoadLibraryA(path)); }
 
 void *FindEngineEntry(void *library, const char *name) {
   return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(library), name));

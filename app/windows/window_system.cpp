@@ -11,12 +11,12 @@
 #include <ole2.h>
 #include <shellapi.h>
 
+#include "app/engine_binding.h"
 #include "app/platform_ending.h"
 #include "app/program_directory.h"
 #include "app/test_seam.h"
 #include "app/texts.h"
 #include "app/windows/resources.h"
-#include "app/engine_binding.h"
 
 namespace {
 
@@ -103,8 +103,8 @@ void OpenMainWindow(void (*on_created)(void)) {
   // truncated toward zero.
   int left = (GetSystemMetrics(SM_CXSCREEN) - kMainWindowWidth) / 2;
   int top = (GetSystemMetrics(SM_CYSCREEN) - kMainWindowHeight) / 2;
-  main_window = CreateWindowExA(0, kMainWindowClass, kMainWindowTitle, kMainWindowStyle, left, top,
-                                kMainWindowWidth, kMainWindowHeight, nullptr, nullptr, instance, nullptr);
+  main_window = CreateWindowExA(0, kMainWindowClass, kMainWindowTitle, kMainWindowStyle, left, top, kMainWindowWidth,
+                                kMainWindowHeight, nullptr, nullptr, instance, nullptr);
   if (main_window == nullptr) {
     FatalStop(kFatalNoWindowText);
   }
@@ -126,9 +126,7 @@ void OpenMainWindow(void (*on_created)(void)) {
   ShowWindow(main_window, SW_SHOWNORMAL);
 }
 
-uint32_t GetMainWindowHandle(void) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(main_window));
-}
+uint32_t GetMainWindowHandle(void) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(main_window)); }
 
 void ShowMainWindowIfHidden(void) {
   if (main_window != nullptr && !IsWindowVisible(main_window)) {
@@ -179,9 +177,7 @@ bool PutTextOnClipboard(const char *text) {
   return placed;
 }
 
-void OpenWithShell(const char *path) {
-  ShellExecuteA(nullptr, "open", path, nullptr, nullptr, SW_SHOWNORMAL);
-}
+void OpenWithShell(const char *path) { ShellExecuteA(nullptr, "open", path, nullptr, nullptr, SW_SHOWNORMAL); }
 
 // The window, the engine library (whose code the window may still be
 // running through), then OLE.

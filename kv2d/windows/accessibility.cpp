@@ -39,11 +39,11 @@
 namespace kv2d::platform {
 
 using msaa::calls;
-using msaa::serving;
-using msaa::Service;
 using msaa::Child;
 using msaa::ChildKey;
 using msaa::KeyOf;
+using msaa::Service;
+using msaa::serving;
 
 struct Accessibility::State : msaa::Service {};
 
@@ -175,8 +175,6 @@ std::vector<AccessibleRequest> Accessibility::TakeRequests() {
   return taken;
 }
 
-intptr_t Accessibility::WakeHandle() const {
-  return state_ != nullptr ? reinterpret_cast<intptr_t>(state_->wake) : -1;
-}
+intptr_t Accessibility::WakeHandle() const { return state_ != nullptr ? reinterpret_cast<intptr_t>(state_->wake) : -1; }
 
 } // namespace kv2d::platform

@@ -42,7 +42,8 @@ IDWriteGdiInterop *GdiInterop() {
     return nullptr;
   }
   using CreateFactory = HRESULT(WINAPI *)(DWRITE_FACTORY_TYPE, REFIID, IUnknown **);
-  auto create = reinterpret_cast<CreateFactory>(reinterpret_cast<void *>(GetProcAddress(library, "DWriteCreateFactory")));
+  auto create =
+      reinterpret_cast<CreateFactory>(reinterpret_cast<void *>(GetProcAddress(library, "DWriteCreateFactory")));
   IDWriteFactory *factory = nullptr;
   if (create == nullptr ||
       FAILED(create(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory), reinterpret_cast<IUnknown **>(&factory)))) {
@@ -70,8 +71,7 @@ bool FileOfSelectedFont(HDC dc, FontFile *found) {
   const void *key = nullptr;
   UINT32 key_size = 0, length = 0;
   if (SUCCEEDED(interop->CreateFontFaceFromHdc(dc, &face)) && SUCCEEDED(face->GetFiles(&files, &file)) &&
-      file != nullptr && SUCCEEDED(file->GetReferenceKey(&key, &key_size)) &&
-      SUCCEEDED(file->GetLoader(&loader)) &&
+      file != nullptr && SUCCEEDED(file->GetReferenceKey(&key, &key_size)) && SUCCEEDED(file->GetLoader(&loader)) &&
       SUCCEEDED(loader->QueryInterface(__uuidof(IDWriteLocalFontFileLoader), reinterpret_cast<void **>(&local))) &&
       SUCCEEDED(local->GetFilePathLengthFromKey(key, key_size, &length))) {
     std::wstring path(length + 1, L'\0');

@@ -17,8 +17,8 @@ namespace kv2d::platform {
 // whatever else the name may lead to (a link to a pipe or a device, whose
 // writes could wait for ever) is closed again, and there is no log.
 std::FILE *OpenLogFile(const char *path) {
-  HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     return nullptr;
   }

@@ -66,8 +66,8 @@ SDL_Window *AdoptWindow(uint32_t handle, std::string *why) {
   }
   adopted = sdl_window;
   adopted_handle = window;
-  sdl_procedure = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AdoptedProcedure)));
+  sdl_procedure =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AdoptedProcedure)));
   return sdl_window;
 }
 

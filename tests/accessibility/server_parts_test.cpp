@@ -9,12 +9,12 @@
 #include "kv2d/linux/accessibility/bus_address.h"
 #include "kv2d/linux/accessibility/calls.h"
 #include "kv2d/linux/accessibility/changes.h"
-#include "tests/fuzz/message_from_bytes.h"
 #include "kv2d/linux/accessibility/methods.h"
 #include "kv2d/linux/accessibility/replies.h"
 #include "kv2d/linux/accessibility/shared.h"
 #include "kv2d/linux/accessibility/tree.h"
 #include "kv2d/linux/accessibility/utf8.h"
+#include "tests/fuzz/message_from_bytes.h"
 
 namespace kv2d::platform::accessibility {
 namespace {
@@ -50,8 +50,7 @@ Published Window() {
 std::string Summary(const Event &e) {
   if (e.type == Event::Type::kAdded) return "add " + e.path.substr(e.path.rfind('/') + 1);
   if (e.type == Event::Type::kRemoved) return "remove " + e.path.substr(e.path.rfind('/') + 1);
-  std::string s = e.member + ":" + e.detail + " " + e.path.substr(e.path.rfind('/') + 1) + " " +
-                  std::to_string(e.one);
+  std::string s = e.member + ":" + e.detail + " " + e.path.substr(e.path.rfind('/') + 1) + " " + std::to_string(e.one);
   if (e.value == 's') s += " '" + e.text + "'";
   if (e.value == 'd') s += " " + std::to_string(static_cast<int>(e.number));
   if (e.value == 'r') s += " '" + e.text.substr(e.text.rfind('/') + 1) + "'";
@@ -72,17 +71,24 @@ TEST(TreeChanges, EachChangeOfTheFrameIsToldAsClientsHearIt) {
   };
   const std::vector<Case> cases = {
       {"nothing", [](Published &) {}, {}},
-      {"a readout's text", [](Published &p) { p.nodes[2].name = "red (9)"; },
+      {"a readout's text",
+       [](Published &p) { p.nodes[2].name = "red (9)"; },
        {"TextChanged:delete t550_30 0 'red (0)'", "TextChanged:insert t550_30 0 'red (9)'",
         "PropertyChange:accessible-name t550_30 0 'red (9)'"}},
       {"a bar's value", [](Published &p) { p.nodes[1].value = 9; }, {"PropertyChange:accessible-value c2 0 9"}},
-      {"the focus", [](Published &p) { p.nodes[0].focused = false, p.nodes[1].focused = true; },
+      {"the focus",
+       [](Published &p) { p.nodes[0].focused = false, p.nodes[1].focused = true; },
        {"StateChanged:focused c1 0", "StateChanged:focused c2 1", "Focus: c2 0"}},
-      {"a text that comes", [](Published &p) { p.nodes.push_back(Node(Role::kText, -1, "hi", {5, 6, 10, 10})); },
+      {"a text that comes",
+       [](Published &p) {
+         p.nodes.push_back(Node(Role::kText, -1, "hi", {5, 6, 10, 10}));
+       },
        {"add t5_6", "ChildrenChanged:add frame 3 't5_6'"}},
-      {"a text that goes", [](Published &p) { p.nodes.pop_back(); },
+      {"a text that goes",
+       [](Published &p) { p.nodes.pop_back(); },
        {"ChildrenChanged:remove frame 2 't550_30'", "remove t550_30"}},
-      {"the window loses the keyboard", [](Published &p) { p.window_active = false; },
+      {"the window loses the keyboard",
+       [](Published &p) { p.window_active = false; },
        {"Deactivate: frame 0", "StateChanged:active frame 0"}},
       {"a box opens",
        [](Published &p) {
@@ -116,10 +122,10 @@ TEST(Utf8, InvalidBytesAreReplacedAndCharactersCounted) {
       {"plain", "plain"},
       {"红色（0）", "红色（0）"},
       {"\xff", "\xEF\xBF\xBD"},
-      {"a\xE7\xBA", "a\xEF\xBF\xBD\xEF\xBF\xBD"},           // cut short
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // a surrogate
+      {"a\xE7\xBA", "a\xEF\xBF\xBD\xEF\xBF\xBD"},                               // cut short
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                 // a surrogate
       {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // past U+10FFFF
-      {"\xEF\xBF\xBE", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // U+FFFE
+      {"\xEF\xBF\xBE", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                 // U+FFFE
   };
   for (const Case &c : cases) EXPECT_EQ(ValidUtf8(c.in), c.out) << c.in;
   EXPECT_EQ(CharacterCount("红色（0）"), 5);
@@ -134,11 +140,11 @@ TEST(BusAddress, OnlyLocalSocketsAreTakenFromOthers) {
                            "unix:path=/run/user/1000/at-spi/bus_0,guid=abc;unix:path=/tmp/other"}) {
     EXPECT_TRUE(IsLocalBusAddress(good)) << good;
   }
-  for (const char *bad : {"", ";", "unixexec:path=/bin/sh,argv1=-c,argv2=touch%20/tmp/x",
-                          "unix:path=/tmp/a;unixexec:path=/bin/sh", "autolaunch:", "tcp:host=example.org,port=1",
-                          "nonce-tcp:host=localhost,port=1", "launchd:env=X", "systemd:", "unix:tmpdir=/tmp",
-                          "unix:path=/a,abstract=b", "unix:guid=1", "unix:path=", "unix:path=/tmp/a b",
-                          "unix:path=/tmp/\x7f", "UNIX:path=/tmp/a"}) {
+  for (const char *bad :
+       {"", ";", "unixexec:path=/bin/sh,argv1=-c,argv2=touch%20/tmp/x", "unix:path=/tmp/a;unixexec:path=/bin/sh",
+        "autolaunch:", "tcp:host=example.org,port=1", "nonce-tcp:host=localhost,port=1", "launchd:env=X",
+        "systemd:", "unix:tmpdir=/tmp", "unix:path=/a,abstract=b", "unix:guid=1", "unix:path=", "unix:path=/tmp/a b",
+        "unix:path=/tmp/\x7f", "UNIX:path=/tmp/a"}) {
     EXPECT_FALSE(IsLocalBusAddress(bad)) << bad;
   }
   EXPECT_FALSE(IsLocalBusAddress("unix:path=/" + std::string(5000, 'a')));
@@ -221,8 +227,8 @@ TEST_F(Answers, PointsNearTheLimitsOfThirtyTwoBitsNeitherOverflowNorHit) {
     bool inside;
     std::string hit;
   } cases[] = {
-      {700, 115, 0, true, "c2"},         // the bar, on the screen
-      {600, 65, 1, true, "c2"},          // the bar, in the window
+      {700, 115, 0, true, "c2"}, // the bar, on the screen
+      {600, 65, 1, true, "c2"},  // the bar, in the window
       {INT32_MAX, INT32_MAX, 1, false, ""},
       {INT32_MAX, INT32_MAX, 2, false, ""},
       {INT32_MIN, INT32_MIN, 1, false, ""},

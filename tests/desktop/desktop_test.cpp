@@ -1,7 +1,7 @@
 // The shared desktop library: GBK to UTF-8, the desktop's scale, the CJK font.
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 #include <errno.h>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <unistd.h>
@@ -118,10 +118,10 @@ TEST(DesktopScale, ComesFromXftDpi) {
       {"Xft.dpi: 288", 3},
       {"Xft.dpi:\t384 \n", 4},
       {"Xft.dpi:\t96.0\n", 1},
-      {"Xft.dpi:\t120\n", 1},  // 1.25 rounds down
-      {"Xft.dpi:\t144\n", 2},  // 1.5 rounds up
+      {"Xft.dpi:\t120\n", 1},   // 1.25 rounds down
+      {"Xft.dpi:\t144\n", 2},   // 1.5 rounds up
       {"Xft.dpi:\t431.9\n", 4}, // the largest the desktop may ask for
-      {"Xft.dpi:\t48\n", 1},   // never below 1
+      {"Xft.dpi:\t48\n", 1},    // never below 1
       {"Xft.dpi:\t0\n", 1},
       {"Xft.dpi:\t.5\n", 1},
       // Past the range: ignored, not cut down.
@@ -162,9 +162,9 @@ TEST(DesktopScale, NeverMakesTheWindowLargerThanTheWorkArea) {
   };
   const Case cases[] = {
       {1, 1920, 1080, 1}, {2, 3840, 2160, 2}, {4, 3840, 2160, 3}, // 3200 by 2400 would not fit; 2400 by 1800 does
-      {2, 1920, 1080, 1}, {2, 1600, 1200, 2}, {2, 1599, 1200, 1}, {2, 1600, 1199, 1},
-      {3, 1024, 768, 1},  {1, 640, 480, 1},                        // never below 1
-      {4, 0, 0, 4},                                                // no work area known
+      {2, 1920, 1080, 1}, {2, 1600, 1200, 2}, {2, 1599, 1200, 1},
+      {2, 1600, 1199, 1}, {3, 1024, 768, 1},  {1, 640, 480, 1}, // never below 1
+      {4, 0, 0, 4},                                             // no work area known
   };
   for (const Case &c : cases) {
     EXPECT_EQ(linux_desktop::FittingScale(c.scale, 800, 600, c.work_width, c.work_height), c.fitting)

@@ -11,7 +11,7 @@ namespace {
 using keeper::kNone;
 
 constexpr keeper::Atoms kAtoms{/*clipboard*/ 100, /*targets*/ 101, /*utf8_string*/ 102, /*text*/ 103,
-                               /*string*/ 31, /*atom*/ 4};
+                               /*string*/ 31,     /*atom*/ 4};
 constexpr keeper::XAtom kPrimary = 1, kProperty = 200, kImage = 300;
 constexpr size_t kMostBytes = 1000;
 
@@ -53,19 +53,39 @@ TEST_P(KeeperAnswer, WritesWhatTheTargetAsksIntoTheNamedPropertyOrRefuses) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, KeeperAnswer, testing::Values(
-    Case{"UTF8_STRING", {kAtoms.clipboard, kAtoms.utf8_string, kProperty}, true, true, kProperty, kAtoms.utf8_string},
-    Case{"TEXT is UTF-8", {kAtoms.clipboard, kAtoms.text, kProperty}, false, true, kProperty, kAtoms.utf8_string},
-    Case{"STRING", {kAtoms.clipboard, kAtoms.string, kProperty}, true, true, kProperty, kAtoms.string},
-    Case{"STRING of a text beyond Latin-1", {kAtoms.clipboard, kAtoms.string, kProperty}, false, false, kNone, kNone},
-    Case{"TARGETS", {kAtoms.clipboard, kAtoms.targets, kProperty}, true, true, kProperty, kAtoms.atom},
-    Case{"no property: the target is the property",
-         {kAtoms.clipboard, kAtoms.utf8_string, kNone}, true, true, kAtoms.utf8_string, kAtoms.utf8_string},
-    Case{"TARGETS with no property", {kAtoms.clipboard, kAtoms.targets, kNone}, true, true, kAtoms.targets,
-         kAtoms.atom},
-    Case{"neither target nor property", {kAtoms.clipboard, kNone, kNone}, true, false, kNone, kNone},
-    Case{"a target not offered", {kAtoms.clipboard, kImage, kProperty}, true, false, kNone, kNone},
-    Case{"a selection not held", {kPrimary, kAtoms.utf8_string, kProperty}, true, false, kNone, kNone}));
+INSTANTIATE_TEST_SUITE_P(
+    Requests, KeeperAnswer,
+    testing::Values(
+        Case{"UTF8_STRING",
+             {kAtoms.clipboard, kAtoms.utf8_string, kProperty},
+             true,
+             true,
+             kProperty,
+             kAtoms.utf8_string},
+        Case{"TEXT is UTF-8", {kAtoms.clipboard, kAtoms.text, kProperty}, false, true, kProperty, kAtoms.utf8_string},
+        Case{"STRING", {kAtoms.clipboard, kAtoms.string, kProperty}, true, true, kProperty, kAtoms.string},
+        Case{"STRING of a text beyond Latin-1",
+             {kAtoms.clipboard, kAtoms.string, kProperty},
+             false,
+             false,
+             kNone,
+             kNone},
+        Case{"TARGETS", {kAtoms.clipboard, kAtoms.targets, kProperty}, true, true, kProperty, kAtoms.atom},
+        Case{"no property: the target is the property",
+             {kAtoms.clipboard, kAtoms.utf8_string, kNone},
+             true,
+             true,
+             kAtoms.utf8_string,
+             kAtoms.utf8_string},
+        Case{"TARGETS with no property",
+             {kAtoms.clipboard, kAtoms.targets, kNone},
+             true,
+             true,
+             kAtoms.targets,
+             kAtoms.atom},
+        Case{"neither target nor property", {kAtoms.clipboard, kNone, kNone}, true, false, kNone, kNone},
+        Case{"a target not offered", {kAtoms.clipboard, kImage, kProperty}, true, false, kNone, kNone},
+        Case{"a selection not held", {kPrimary, kAtoms.utf8_string, kProperty}, true, false, kNone, kNone}));
 
 TEST(KeeperAnswer, RefusesATextLongerThanARequestCarries) {
   std::string utf8(kMostBytes, 'a');
@@ -85,9 +105,9 @@ TEST(KeeperLatin1, KeepsLatin1AndRefusesTheRest) {
     long latin1_length; // -1: none
     std::string latin1;
   };
-  for (const Text &t : {Text{"8080FFFF", 8, "8080FFFF"}, Text{"", 0, ""}, Text{"caf\xC3\xA9 \xC2\xA0", 6, "caf\xE9 \xA0"},
-                        Text{"\xE5\xA4\x8D", -1, ""}, Text{"\xC3", -1, ""}, Text{"\xC3(", -1, ""},
-                        Text{"\xC4\x80", -1, ""}, Text{"\x80", -1, ""}}) {
+  for (const Text &t : {Text{"8080FFFF", 8, "8080FFFF"}, Text{"", 0, ""},
+                        Text{"caf\xC3\xA9 \xC2\xA0", 6, "caf\xE9 \xA0"}, Text{"\xE5\xA4\x8D", -1, ""},
+                        Text{"\xC3", -1, ""}, Text{"\xC3(", -1, ""}, Text{"\xC4\x80", -1, ""}, Text{"\x80", -1, ""}}) {
     std::string out(t.utf8.size(), '\0');
     long length = keeper::Latin1Of(t.utf8.data(), t.utf8.size(), out.data());
     EXPECT_EQ(t.latin1_length, length) << t.utf8;

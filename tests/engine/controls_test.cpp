@@ -45,16 +45,15 @@ TEST_P(ButtonTest, ClicksOnceOnReleaseOverThePressedButton) {
   EXPECT_EQ(clicks, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, ButtonTest,
-    ::testing::Values(ClickCase{"inside", {{740, 575}, {745, 578}}, 1},
-                      ClickCase{"on_the_top_left_edge", {{690, 560}, {690, 560}}, 1},
-                      ClickCase{"released_outside", {{740, 575}, {740, 520}}, 0},
-                      ClickCase{"released_on_the_right_edge", {{740, 575}, {790, 575}}, 0},
-                      ClickCase{"pressed_outside", {{740, 520}, {740, 575}}, 0},
-                      ClickCase{"pressed_on_another_button", {{580, 575}, {740, 575}}, 0},
-                      ClickCase{"out_and_back", {{740, 575}, {400, 300}, {740, 575}}, 1}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, ButtonTest,
+                         ::testing::Values(ClickCase{"inside", {{740, 575}, {745, 578}}, 1},
+                                           ClickCase{"on_the_top_left_edge", {{690, 560}, {690, 560}}, 1},
+                                           ClickCase{"released_outside", {{740, 575}, {740, 520}}, 0},
+                                           ClickCase{"released_on_the_right_edge", {{740, 575}, {790, 575}}, 0},
+                                           ClickCase{"pressed_outside", {{740, 520}, {740, 575}}, 0},
+                                           ClickCase{"pressed_on_another_button", {{580, 575}, {740, 575}}, 0},
+                                           ClickCase{"out_and_back", {{740, 575}, {400, 300}, {740, 575}}, 1}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, ReceiverMayStopTheEngine) {
   AddProgramControls(engine);
@@ -110,17 +109,20 @@ constexpr float kPerPixel = 255.0f / 180.0f;
 INSTANTIATE_TEST_SUITE_P(
     Gestures, ScrollBarTest,
     ::testing::Values(
-        ScrollCase{"drag_thumb", {{Gesture::kPress, 560, 70}, {Gesture::kMove, 650, 90}, {Gesture::kRelease, 650, 90}},
+        ScrollCase{"drag_thumb",
+                   {{Gesture::kPress, 560, 70}, {Gesture::kMove, 650, 90}, {Gesture::kRelease, 650, 90}},
                    90 * kPerPixel},
         ScrollCase{"drag_past_the_end", {{Gesture::kPress, 560, 70}, {Gesture::kMove, 900, 70}}, 255},
         ScrollCase{"drag_out_and_back_ends_where_it_began",
-                   {{Gesture::kPress, 565, 70}, {Gesture::kMove, 700, 10}, {Gesture::kMove, 613, 300},
+                   {{Gesture::kPress, 565, 70},
+                    {Gesture::kMove, 700, 10},
+                    {Gesture::kMove, 613, 300},
                     {Gesture::kMove, 565, 75}},
                    0},
-        ScrollCase{"track_click_centres_the_thumb", {{Gesture::kPress, 700, 70}, {Gesture::kRelease, 700, 70}},
+        ScrollCase{"track_click_centres_the_thumb",
+                   {{Gesture::kPress, 700, 70}, {Gesture::kRelease, 700, 70}},
                    140 * kPerPixel},
-        ScrollCase{"track_click_then_drag", {{Gesture::kPress, 700, 70}, {Gesture::kMove, 710, 70}},
-                   150 * kPerPixel},
+        ScrollCase{"track_click_then_drag", {{Gesture::kPress, 700, 70}, {Gesture::kMove, 710, 70}}, 150 * kPerPixel},
         ScrollCase{"press_on_the_thumb_keeps_the_value", {{Gesture::kPress, 551, 70}}, 0},
         ScrollCase{"wheel_up", {{Gesture::kWheel, 1, 600}, {Gesture::kWheel, 2, 600}}, 3},
         ScrollCase{"wheel_down_stops_at_zero", {{Gesture::kWheel, -1, 600}}, 0},
@@ -137,11 +139,11 @@ TEST_F(EngineTest, ValuesWrittenAreReadBackWithinRange) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const int32_t value = kPropertyValue;
   const Case cases[] = {
-      {102, value, 127.5f, 127.5f}, {102, value, 300.0f, 255.0f}, {102, value, -5.0f, 0.0f},
-      {104, value, 64.0f, 64.0f},   {104, value, nan, 64.0f},     // NaN leaves the value
-      {999, value, 10.0f, 0.0f},                                  // no such control
-      {106, value + 1, 10.0f, 0.0f},                              // no such property
-      {107, value, 10.0f, 0.0f},                                  // a label has no value
+      {102, value, 127.5f, 127.5f},  {102, value, 300.0f, 255.0f}, {102, value, -5.0f, 0.0f},
+      {104, value, 64.0f, 64.0f},    {104, value, nan, 64.0f}, // NaN leaves the value
+      {999, value, 10.0f, 0.0f},                               // no such control
+      {106, value + 1, 10.0f, 0.0f},                           // no such property
+      {107, value, 10.0f, 0.0f},                               // a label has no value
   };
   for (const Case &c : cases) {
     engine.SetFloat(c.id, c.property, c.written);
@@ -316,10 +318,8 @@ INSTANTIATE_TEST_SUITE_P(
         FocusedBarCase{"page_up_and_down_step_ten", 100, {{SDLK_PAGEUP}, {SDLK_PAGEUP}, {SDLK_PAGEDOWN}}, 110},
         FocusedBarCase{"home_goes_to_zero", 100.5f, {{SDLK_HOME}}, 0},
         FocusedBarCase{"end_goes_to_the_top", 3, {{SDLK_END}}, 255},
-        FocusedBarCase{"steps_stop_at_the_ends",
-                       250,
-                       {{SDLK_PAGEUP}, {SDLK_RIGHT}, {SDLK_HOME}, {SDLK_LEFT}, {SDLK_PAGEDOWN}},
-                       0},
+        FocusedBarCase{
+            "steps_stop_at_the_ends", 250, {{SDLK_PAGEUP}, {SDLK_RIGHT}, {SDLK_HOME}, {SDLK_LEFT}, {SDLK_PAGEDOWN}}, 0},
         FocusedBarCase{"a_fraction_stays_a_fraction", 7.25f, {{SDLK_RIGHT}}, 8.25f},
         FocusedBarCase{"space_and_other_keys_leave_it", 42, {{SDLK_SPACE}, {SDLK_RETURN}, {SDLK_a}}, 42}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -348,7 +348,9 @@ TEST_F(EngineTest, SpaceClicksTheFocusedButtonAsTheMouseDoes) {
   Tap(SDLK_END);
   ASSERT_TRUE(Frames());
   EXPECT_EQ(clicks, 2);
-  EXPECT_EQ(engine.GetFloat(102, kPropertyValue) + engine.GetFloat(104, kPropertyValue) + engine.GetFloat(106, kPropertyValue), 0.0f);
+  EXPECT_EQ(engine.GetFloat(102, kPropertyValue) + engine.GetFloat(104, kPropertyValue) +
+                engine.GetFloat(106, kPropertyValue),
+            0.0f);
 }
 
 class LoopEndTest : public EngineTest, public ::testing::WithParamInterface<int> {};

@@ -34,10 +34,10 @@ protected:
 
 TEST_P(QuadTest, FilledAndOutlinedQuadsCoverTheirPixelsInCallOrder) {
   draw = [](kv2d::Engine &e) {
-    Quad(e, 16, 16, 499, 499, PackArgb(255, 0, 0, 255), true);   // the preview's fill
+    Quad(e, 16, 16, 499, 499, PackArgb(255, 0, 0, 255), true);      // the preview's fill
     Quad(e, 15, 15, 500, 500, PackArgb(255, 255, 255, 255), false); // its outline
-    Quad(e, 100, 100, 200, 200, PackArgb(255, 255, 0, 0), true);  // later covers earlier
-    Quad(e, 790, -10, 810, 610, PackArgb(255, 0, 255, 0), false); // mostly off the window
+    Quad(e, 100, 100, 200, 200, PackArgb(255, 255, 0, 0), true);    // later covers earlier
+    Quad(e, 790, -10, 810, 610, PackArgb(255, 0, 255, 0), false);   // mostly off the window
   };
   ASSERT_TRUE(Frames());
 
@@ -47,12 +47,29 @@ TEST_P(QuadTest, FilledAndOutlinedQuadsCoverTheirPixelsInCallOrder) {
   };
   const Probe probes[] = {
       // The outline is the outermost ring of 15..499, one pixel outside the fill.
-      {15, 15, kWhite}, {499, 499, kWhite}, {15, 250, kWhite}, {499, 250, kWhite}, {250, 15, kWhite}, {250, 499, kWhite},
-      {16, 16, kBlue}, {498, 498, kBlue}, {16, 250, kBlue}, {250, 498, kBlue},
-      {14, 250, kBlack}, {500, 250, kBlack}, {250, 14, kBlack}, {250, 500, kBlack},
-      {100, 100, kRed}, {199, 199, kRed}, {200, 150, kBlue}, {150, 200, kBlue},
+      {15, 15, kWhite},
+      {499, 499, kWhite},
+      {15, 250, kWhite},
+      {499, 250, kWhite},
+      {250, 15, kWhite},
+      {250, 499, kWhite},
+      {16, 16, kBlue},
+      {498, 498, kBlue},
+      {16, 250, kBlue},
+      {250, 498, kBlue},
+      {14, 250, kBlack},
+      {500, 250, kBlack},
+      {250, 14, kBlack},
+      {250, 500, kBlack},
+      {100, 100, kRed},
+      {199, 199, kRed},
+      {200, 150, kBlue},
+      {150, 200, kBlue},
       // Of the quad past the edges only its left side shows.
-      {790, 0, kGreen}, {790, 599, kGreen}, {791, 300, kBlack}, {799, 0, kBlack},
+      {790, 0, kGreen},
+      {790, 599, kGreen},
+      {791, 300, kBlack},
+      {799, 0, kBlack},
   };
   const int s = GetParam();
   for (const Probe &p : probes) {
@@ -109,7 +126,7 @@ TEST_F(EngineTest, TranslucentAndShadedQuadsBlend) {
   draw = [](kv2d::Engine &e) {
     Quad(e, 0, 0, 10, 10, kTranslucentWhite, true); // over black
     Quad(e, 20, 0, 30, 10, kOpaqueRed, true);
-    Quad(e, 20, 0, 30, 10, kTranslucentWhite, true); // over red
+    Quad(e, 20, 0, 30, 10, kTranslucentWhite, true);  // over red
     Quad(e, 40, 0, 50, 10, kTranslucentWhite, false); // a translucent ring is blended once
     const int32_t corners[4] = {PackArgb(255, 255, 0, 0), PackArgb(255, 0, 255, 0), PackArgb(255, 0, 0, 255),
                                 PackArgb(255, 255, 255, 255)};
@@ -144,18 +161,17 @@ TEST_F(EngineTest, TextStaysInsideItsBox) {
     int inked = 0; // pixels of text colour inside
   };
   std::vector<Box> boxes = {
-      {"readout", 550, 30, 800, 30 + 24}, {"hint", 15, 520, 700, 550},   {"learn more", 15, 560, 150, 590},
-      {"copy", 520, 560, 650, 590},      {"close", 690, 560, 790, 590}, {"narrow", 300, 300, 340, 330},
-      {"red bar", 550, 60, 750, 80},     {"green bar", 550, 115, 750, 135}, {"blue bar", 550, 170, 750, 190},
+      {"readout", 550, 30, 800, 30 + 24}, {"hint", 15, 520, 700, 550},       {"learn more", 15, 560, 150, 590},
+      {"copy", 520, 560, 650, 590},       {"close", 690, 560, 790, 590},     {"narrow", 300, 300, 340, 330},
+      {"red bar", 550, 60, 750, 80},      {"green bar", 550, 115, 750, 135}, {"blue bar", 550, 170, 750, 190},
   };
   int outside = 0;
   for (int y = 0; y < 600; ++y) {
     for (int x = 0; x < 800; ++x) {
       Rgba c = Pixel(x, y);
       if (c == kBlack) continue;
-      auto box = std::find_if(boxes.begin(), boxes.end(), [&](const Box &b) {
-        return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
-      });
+      auto box = std::find_if(boxes.begin(), boxes.end(),
+                              [&](const Box &b) { return x >= b.left && x < b.right && y >= b.top && y < b.bottom; });
       if (box == boxes.end()) {
         ++outside;
         continue;
@@ -292,12 +308,19 @@ TEST_P(TextPlaceTest, TextsAtExtremePositionsShowWhereTheyBelong) {
     bool shows;
   };
   const Place places[] = {
-      {INT32_MAX, 30, false},     {INT32_MIN, 30, false},         {550, INT32_MAX, false},
-      {550, INT32_MIN, false},    {INT32_MIN, INT32_MAX, false},  {INT32_MAX / 2 + 1, INT32_MIN / 2 - 1, false},
-      {-1000000, 30, false},      {800, 30, false},               {550, 600, false},
+      {INT32_MAX, 30, false},
+      {INT32_MIN, 30, false},
+      {550, INT32_MAX, false},
+      {550, INT32_MIN, false},
+      {INT32_MIN, INT32_MAX, false},
+      {INT32_MAX / 2 + 1, INT32_MIN / 2 - 1, false},
+      {-1000000, 30, false},
+      {800, 30, false},
+      {550, 600, false},
       {-40, 30, true}, // the start cut off at the left edge
       {790, 30, true}, // the end at the right
-      {550, -10, true},           {550, 590, true},
+      {550, -10, true},
+      {550, 590, true},
   };
   for (const Place &p : places) {
     draw = [&p](kv2d::Engine &e) { e.DrawText(kReadout, p.x, p.y, PackArgb(255, 255, 255, 0), kFontSlot); };
@@ -335,7 +358,8 @@ TEST_P(TextPlaceTest, ATextCutAtAnEdgeShowsWhatTheWholeTextShowsThere) {
     ASSERT_LT(from, to) << at;
     for (int y = whole.top; y <= whole.bottom; ++y) {
       const std::vector<uint32_t> &was = rows[static_cast<size_t>(y - whole.top)];
-      std::vector<uint32_t> expected(was.begin() + (from - shift - whole.left), was.begin() + (to - shift - whole.left));
+      std::vector<uint32_t> expected(was.begin() + (from - shift - whole.left),
+                                     was.begin() + (to - shift - whole.left));
       EXPECT_EQ(Row(window, from, y, to - from), expected) << "at " << at << ", row " << y;
     }
   }
@@ -412,9 +436,9 @@ SDL_Surface *Ground(int w, int h) {
   SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      static_cast<uint32_t *>(s->pixels)[y * (s->pitch / 4) + x] =
-          static_cast<uint32_t>((x * 7 + y) & 255) << 16 | static_cast<uint32_t>((x + y * 5) & 255) << 8 |
-          static_cast<uint32_t>((x * 3 + y * 11) & 255);
+      static_cast<uint32_t *>(s->pixels)[y * (s->pitch / 4) + x] = static_cast<uint32_t>((x * 7 + y) & 255) << 16 |
+                                                                   static_cast<uint32_t>((x + y * 5) & 255) << 8 |
+                                                                   static_cast<uint32_t>((x * 3 + y * 11) & 255);
     }
   }
   return s;
@@ -438,8 +462,8 @@ TEST(Rasterizer, TintedTextBlendsAsSdlsBlit) {
     static_cast<uint32_t *>(text->pixels)[i] = a << 24 | (c & 0xFFFFFF);
   }
   kv2d::TextImageRef image = std::make_shared<const kv2d::TextImage>(text);
-  const Rgba tints[] = {{255, 0, 0, 255}, {10, 200, 30, 128}, {0, 0, 0, 1}, {255, 255, 254, 77}, {255, 255, 255, 255},
-                        {255, 255, 255, 90}};
+  const Rgba tints[] = {{255, 0, 0, 255},    {10, 200, 30, 128},   {0, 0, 0, 1},
+                        {255, 255, 254, 77}, {255, 255, 255, 255}, {255, 255, 255, 90}};
   for (const Rgba &tint : tints) {
     for (SDL_Rect limit : {SDL_Rect{0, 0, 100, 40}, SDL_Rect{13, 5, 30, 7}}) {
       SDL_Surface *ours = Ground(100, 40), *sdls = Ground(100, 40);

@@ -82,8 +82,8 @@ TEST_F(ExportsTest, ASessionAsTheProgramRunsIt) {
             0);
   EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN, 0u); // shown
   Resource_LoadFont(100, kHeiti, 10, 25, 20, 0);
-  GUI_AddScrollBar(102, 550, 60, 750, 80, 0, kTranslucentWhite, kOpaqueRed, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255.0f, 0,
-                   0, -1);
+  GUI_AddScrollBar(102, 550, 60, 750, 80, 0, kTranslucentWhite, kOpaqueRed, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255.0f, 0, 0,
+                   -1);
   GUI_SetGUIObjValue_Float(102, kPropertyValue, 77.0f);
   EXPECT_EQ(GUI_GetGUIObjFloatValue(102, kPropertyValue), 77.0f);
 

@@ -101,10 +101,11 @@ void CallsOf(const std::string &path, const Item &item, const std::string &inter
   const int x = item.screen.x + 1, y = item.screen.y + 1;
   if (interface == kAccessible) {
     Call(path, of, "GetChildAtIndex", [](Args &a) { a.I(0); });
-    Call(path, of, "GetChildAtIndex", [](Args &a) { a.I(-1); }, "outside");
-    for (const char *member : {"GetChildren", "GetIndexInParent", "GetRelationSet", "GetRole", "GetRoleName",
-                               "GetLocalizedRoleName", "GetState", "GetAttributes", "GetApplication",
-                               "GetInterfaces"}) {
+    Call(
+        path, of, "GetChildAtIndex", [](Args &a) { a.I(-1); }, "outside");
+    for (const char *member :
+         {"GetChildren", "GetIndexInParent", "GetRelationSet", "GetRole", "GetRoleName", "GetLocalizedRoleName",
+          "GetState", "GetAttributes", "GetApplication", "GetInterfaces"}) {
       Call(path, of, member);
     }
   } else if (interface == kApplication) {
@@ -112,13 +113,17 @@ void CallsOf(const std::string &path, const Item &item, const std::string &inter
     Call(path, of, "GetApplicationBusAddress");
     Call(path, of, "RegisterEventListener", [](Args &a) { a.S("object:"); });
     Call(path, of, "DeregisterEventListener", [](Args &a) { a.S("object:"); });
-    Call(path, "org.a11y.atspi.Socket", "Embedded", [](Args &a) { a.Reference(":1.0", "/org/a11y/atspi/accessible/root"); });
+    Call(path, "org.a11y.atspi.Socket", "Embedded",
+         [](Args &a) { a.Reference(":1.0", "/org/a11y/atspi/accessible/root"); });
   } else if (interface == kComponent) {
     for (dbus_uint32_t coordinates : {0u, 1u, 2u}) {
       std::string tag = std::to_string(coordinates);
-      Call(path, of, "Contains", [&](Args &a) { a.I(x).I(y).U(coordinates); }, tag);
-      Call(path, of, "GetExtents", [&](Args &a) { a.U(coordinates); }, tag);
-      Call(path, of, "GetPosition", [&](Args &a) { a.U(coordinates); }, tag);
+      Call(
+          path, of, "Contains", [&](Args &a) { a.I(x).I(y).U(coordinates); }, tag);
+      Call(
+          path, of, "GetExtents", [&](Args &a) { a.U(coordinates); }, tag);
+      Call(
+          path, of, "GetPosition", [&](Args &a) { a.U(coordinates); }, tag);
     }
     // The first child's corner, for the object that has children.
     int at_x = x, at_y = y;
@@ -135,21 +140,25 @@ void CallsOf(const std::string &path, const Item &item, const std::string &inter
     for (const char *member : {"GetName", "GetLocalizedName", "GetDescription", "GetKeyBinding", "DoAction"}) {
       Call(path, of, member, [](Args &a) { a.I(0); });
     }
-    Call(path, of, "GetName", [](Args &a) { a.I(1); }, "outside");
+    Call(
+        path, of, "GetName", [](Args &a) { a.I(1); }, "outside");
     Call(path, of, "GetActions");
   } else if (interface == kText) {
     Call(path, of, "GetText", [](Args &a) { a.I(0).I(-1); });
-    Call(path, of, "GetText", [](Args &a) { a.I(1).I(3); }, "part");
+    Call(
+        path, of, "GetText", [](Args &a) { a.I(1).I(3); }, "part");
     Call(path, of, "GetCharacterAtOffset", [](Args &a) { a.I(1); });
     for (const char *member : {"GetStringAtOffset", "GetTextAtOffset", "GetTextBeforeOffset", "GetTextAfterOffset"}) {
       Call(path, of, member, [](Args &a) { a.I(1).U(0); });
-      Call(path, of, member, [](Args &a) { a.I(1).U(2); }, "line");
+      Call(
+          path, of, member, [](Args &a) { a.I(1).U(2); }, "line");
     }
     Call(path, of, "GetCharacterExtents", [](Args &a) { a.I(0).U(0); });
     Call(path, of, "GetRangeExtents", [](Args &a) { a.I(0).I(2).U(0); });
     Call(path, of, "GetOffsetAtPoint", [&](Args &a) { a.I(x).I(y).U(0); });
     Call(path, of, "GetSelection", [](Args &a) { a.I(0); });
-    Call(path, of, "GetAttributes", [](Args &a) { a.I(0); }, "text");
+    Call(
+        path, of, "GetAttributes", [](Args &a) { a.I(0); }, "text");
     Call(path, of, "GetAttributeRun", [](Args &a) { a.I(0).B(false); });
     Call(path, of, "SetCaretOffset", [](Args &a) { a.I(1); });
     Call(path, of, "AddSelection", [](Args &a) { a.I(0).I(1); });
@@ -162,9 +171,11 @@ void CallsOf(const std::string &path, const Item &item, const std::string &inter
   // Its properties, one by one and all at once.
   constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
   for (const char *name : PropertyNames(interface)) {
-    Call(path, kProperties, "Get", [&](Args &a) { a.S(of).S(name); }, of + std::string("-") + name);
+    Call(
+        path, kProperties, "Get", [&](Args &a) { a.S(of).S(name); }, of + std::string("-") + name);
   }
-  Call(path, kProperties, "GetAll", [&](Args &a) { a.S(of); }, of);
+  Call(
+      path, kProperties, "GetAll", [&](Args &a) { a.S(of); }, of);
 }
 
 // The messages that are not calls: replies to what the server asks, and

@@ -43,7 +43,8 @@ void Exercise(TTF_Font *font) {
     // Every pixel read, so that the sanitizer sees one drawn out of bounds.
     volatile Uint32 sum = 0;
     for (int y = 0; y < drawn->h; ++y) {
-      const Uint32 *row = reinterpret_cast<const Uint32 *>(static_cast<const Uint8 *>(drawn->pixels) + y * drawn->pitch);
+      const Uint32 *row =
+          reinterpret_cast<const Uint32 *>(static_cast<const Uint8 *>(drawn->pixels) + y * drawn->pitch);
       for (int x = 0; x < drawn->w; ++x) sum = sum + row[x];
     }
     SDL_FreeSurface(drawn);

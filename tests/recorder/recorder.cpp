@@ -17,7 +17,6 @@
 #include "platform_probe.h"
 #include "recorder.h"
 
-
 namespace recorder {
 
 std::string Hex(const char *text) {
@@ -92,34 +91,25 @@ std::string FloatWord(float value) {
 
 std::string Word(const Arg &arg) {
   switch (arg.kind) {
-  case Arg::kInt:
-    return std::to_string(arg.i);
-  case Arg::kWord:
-    return std::to_string(arg.w);
-  case Arg::kFloat:
-    return FloatWord(arg.f);
-  case Arg::kText:
-    return arg.s == nullptr ? "s!null" : "s:" + Hex(arg.s);
+  case Arg::kInt: return std::to_string(arg.i);
+  case Arg::kWord: return std::to_string(arg.w);
+  case Arg::kFloat: return FloatWord(arg.f);
+  case Arg::kText: return arg.s == nullptr ? "s!null" : "s:" + Hex(arg.s);
   case Arg::kRoutine: {
     char word[40];
-    snprintf(word, sizeof word, "c:%llX",
-             static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(arg.c)));
+    snprintf(word, sizeof word, "c:%llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(arg.c)));
     return word;
   }
-  case Arg::kPlace:
-    return arg.p == nullptr ? "p!null" : "p";
+  case Arg::kPlace: return arg.p == nullptr ? "p!null" : "p";
   }
   return "?";
 }
 
 std::string ResultWord(const Result &result) {
   switch (result.kind) {
-  case Result::kInt:
-    return " -> " + std::to_string(result.i);
-  case Result::kFloat:
-    return " -> " + FloatWord(result.f);
-  case Result::kNone:
-    break;
+  case Result::kInt: return " -> " + std::to_string(result.i);
+  case Result::kFloat: return " -> " + FloatWord(result.f);
+  case Result::kNone: break;
   }
   return "";
 }
@@ -135,7 +125,7 @@ struct Engine {
   long counts[kEntryCount] = {};
 
   uint32_t window = 0;
-  int frame = 0;          // 0 outside the loop
+  int frame = 0; // 0 outside the loop
   bool running = false;
   bool stop_requested = false;
   int frames_run = 0;
@@ -143,7 +133,7 @@ struct Engine {
   std::optional<std::pair<float, float>> mouse;
   std::map<int32_t, int32_t> key_states;
   std::map<int32_t, int32_t> key_up_results;
-  std::map<std::pair<int32_t, int32_t>, float> values; // (id, property)
+  std::map<std::pair<int32_t, int32_t>, float> values;            // (id, property)
   std::map<std::pair<int32_t, int32_t>, kv2d_callback> receivers; // (id, event)
   std::vector<int32_t> pending_clicks;
   kv2d_callback frame_routine = nullptr;
@@ -205,36 +195,23 @@ struct Engine {
   // What a call returns, and what it changes; never calls the program.
   Result Compute(Entry entry, const std::vector<Arg> &a) {
     switch (entry) {
-    case Entry::e_System_CreateKV2D:
-      window = a[1].w;
-      return IntResult(script.create_result);
+    case Entry::e_System_CreateKV2D: window = a[1].w; return IntResult(script.create_result);
     case Entry::e_Tool_ARGB: {
       uint32_t packed = (static_cast<uint32_t>(a[2].i) & 0xFF) << 24 | (static_cast<uint32_t>(a[0].i) & 0xFF) << 16 |
                         (static_cast<uint32_t>(a[3].i) & 0xFF) << 8 | (static_cast<uint32_t>(a[1].i) & 0xFF);
       return IntResult(static_cast<int32_t>(packed));
     }
-    case Entry::e_Tool_GetR:
-      return IntResult(static_cast<int32_t>(static_cast<uint32_t>(a[0].i) & 0xFF));
-    case Entry::e_Tool_GetG:
-      return IntResult(static_cast<int32_t>(static_cast<uint32_t>(a[0].i) >> 24 & 0xFF));
-    case Entry::e_Tool_GetB:
-      return IntResult(static_cast<int32_t>(static_cast<uint32_t>(a[0].i) >> 8 & 0xFF));
-    case Entry::e_GUI_SetEvenReceiver:
-      receivers[{a[0].i, a[1].i}] = a[2].c;
-      break;
-    case Entry::e_System_SetFrameFunction:
-      frame_routine = a[0].c;
-      break;
-    case Entry::e_System_SetRenderFunction:
-      render_routine = a[0].c;
-      break;
+    case Entry::e_Tool_GetR: return IntResult(static_cast<int32_t>(static_cast<uint32_t>(a[0].i) & 0xFF));
+    case Entry::e_Tool_GetG: return IntResult(static_cast<int32_t>(static_cast<uint32_t>(a[0].i) >> 24 & 0xFF));
+    case Entry::e_Tool_GetB: return IntResult(static_cast<int32_t>(static_cast<uint32_t>(a[0].i) >> 8 & 0xFF));
+    case Entry::e_GUI_SetEvenReceiver: receivers[{a[0].i, a[1].i}] = a[2].c; break;
+    case Entry::e_System_SetFrameFunction: frame_routine = a[0].c; break;
+    case Entry::e_System_SetRenderFunction: render_routine = a[0].c; break;
     case Entry::e_GUI_GetGUIObjFloatValue: {
       auto found = values.find({a[0].i, a[1].i});
       return FloatResult(found == values.end() ? 0.0f : found->second);
     }
-    case Entry::e_GUI_SetGUIObjValue_Float:
-      values[{a[0].i, a[1].i}] = a[2].f;
-      break;
+    case Entry::e_GUI_SetGUIObjValue_Float: values[{a[0].i, a[1].i}] = a[2].f; break;
     case Entry::e_InputWin32_KeyUp: {
       auto found = key_up_results.find(a[0].i);
       return IntResult(found == key_up_results.end() ? 0 : found->second);
@@ -249,11 +226,8 @@ struct Engine {
         *a[1].p = mouse->second;
       }
       break;
-    case Entry::e_System_KV2DStop:
-      stop_requested = true;
-      break;
-    default:
-      break;
+    case Entry::e_System_KV2DStop: stop_requested = true; break;
+    default: break;
     }
     return {};
   }
@@ -262,21 +236,14 @@ struct Engine {
   // further lines or call the program back.
   void Act(Entry entry) {
     switch (entry) {
-    case Entry::e_System_CreateKV2D:
-      DescribeWindow();
-      break;
+    case Entry::e_System_CreateKV2D: DescribeWindow(); break;
     case Entry::e_System_KV2DRun:
       DescribeWindow();
       Run();
       break;
-    case Entry::e_System_KV2DStop:
-      WriteCounts();
-      break;
-    case Entry::e_GUI_OnEven:
-      DeliverClicks();
-      break;
-    default:
-      break;
+    case Entry::e_System_KV2DStop: WriteCounts(); break;
+    case Entry::e_GUI_OnEven: DeliverClicks(); break;
+    default: break;
     }
   }
 
@@ -319,27 +286,13 @@ struct Engine {
 
   void Apply(const ScriptStep &step, std::string &hold_path) {
     switch (step.kind) {
-    case ScriptStep::kMouse:
-      mouse = std::make_pair(step.x, step.y);
-      break;
-    case ScriptStep::kMouseNone:
-      mouse.reset();
-      break;
-    case ScriptStep::kKey:
-      key_states[step.code] = step.result;
-      break;
-    case ScriptStep::kKeyUp:
-      key_up_results[step.code] = step.result;
-      break;
-    case ScriptStep::kValue:
-      values[{step.code, kPropertyValue}] = step.value;
-      break;
-    case ScriptStep::kClick:
-      pending_clicks.push_back(step.code);
-      break;
-    case ScriptStep::kHold:
-      hold_path = step.path;
-      break;
+    case ScriptStep::kMouse: mouse = std::make_pair(step.x, step.y); break;
+    case ScriptStep::kMouseNone: mouse.reset(); break;
+    case ScriptStep::kKey: key_states[step.code] = step.result; break;
+    case ScriptStep::kKeyUp: key_up_results[step.code] = step.result; break;
+    case ScriptStep::kValue: values[{step.code, kPropertyValue}] = step.value; break;
+    case ScriptStep::kClick: pending_clicks.push_back(step.code); break;
+    case ScriptStep::kHold: hold_path = step.path; break;
     }
   }
 
@@ -408,10 +361,9 @@ Engine engine;
 // With -D<Name>=<Name>_omitted the export of that entry point changes its
 // symbol while the trace keeps its name: the variant that lacks it.
 // Which of them leave the library is the linker's business (vorhel_export_only).
-#define RECORDER_DEFINE_ENTRY(ret, name, kinds)                                                        \
-  extern "C" KV2D_TYPE_##ret KV2D_CALL name(KV2D_PARAMS kinds) {                                  \
-    return recorder::ResultAs<KV2D_TYPE_##ret>(                                                       \
-        recorder::engine.Call(recorder::Entry::e_##name, {KV2D_ARGS kinds}));                          \
+#define RECORDER_DEFINE_ENTRY(ret, name, kinds)                                                                        \
+  extern "C" KV2D_TYPE_##ret KV2D_CALL name(KV2D_PARAMS kinds) {                                                       \
+    return recorder::ResultAs<KV2D_TYPE_##ret>(recorder::engine.Call(recorder::Entry::e_##name, {KV2D_ARGS kinds}));   \
   }
 KV2D_ENTRY_POINTS(RECORDER_DEFINE_ENTRY)
 #undef RECORDER_DEFINE_ENTRY

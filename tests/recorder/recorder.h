@@ -68,11 +68,11 @@ struct ScriptStep {
   enum Kind { kMouse, kMouseNone, kKey, kKeyUp, kValue, kClick, kHold };
   int frame = 0;
   Kind kind = kMouseNone;
-  int32_t code = 0;    // key code or control id
-  int32_t result = 0;  // key state or key-up result
-  float x = 0, y = 0;  // mouse position
-  float value = 0;     // property value
-  std::string path;    // hold release file
+  int32_t code = 0;   // key code or control id
+  int32_t result = 0; // key state or key-up result
+  float x = 0, y = 0; // mouse position
+  float value = 0;    // property value
+  std::string path;   // hold release file
 };
 
 struct Script {

@@ -34,9 +34,19 @@ TEST(ProgramDirectory, WindowsPathsWithTheCodePagesLeadBytes) {
 
 TEST(ProgramDirectory, WithoutTheLeadByteTestATrailByteIsTakenForASeparator) {
   // What the double-byte-aware search guards against.
-  EXPECT_EQ(Directory("C:\\\x81\x5c" "x\\p.exe", '\\', nullptr), "C:\\\x81\x5c" "x");
-  EXPECT_EQ(Directory("C:\\\x81\x5c" "x.exe", '\\', nullptr), "C:\\\x81");
-  EXPECT_EQ(Directory("C:\\\x81\x5c" "x.exe", '\\', IsGbkLeadByte), "C:");
+  EXPECT_EQ(Directory("C:\\\x81\x5c"
+                      "x\\p.exe",
+                      '\\', nullptr),
+            "C:\\\x81\x5c"
+            "x");
+  EXPECT_EQ(Directory("C:\\\x81\x5c"
+                      "x.exe",
+                      '\\', nullptr),
+            "C:\\\x81");
+  EXPECT_EQ(Directory("C:\\\x81\x5c"
+                      "x.exe",
+                      '\\', IsGbkLeadByte),
+            "C:");
 }
 
 TEST(ProgramDirectory, LinuxPaths) {

@@ -27,13 +27,21 @@ TEST(TerminalSafeText, ControlCharactersAreReplacedAndTheRestKept) {
       {std::string("a\0b", 3), "a?b"},
       {"\t\r\n\x7f", "????"},
       // C1 controls in UTF-8: CSI, OSC and ST, the first and the last.
-      {"\xc2\x9b" "2J", "?2J"},
-      {"--\xc2\x9d" "0;x\xc2\x9c", "--?0;x?"},
+      {"\xc2\x9b"
+       "2J",
+       "?2J"},
+      {"--\xc2\x9d"
+       "0;x\xc2\x9c",
+       "--?0;x?"},
       {"\xc2\x80\xc2\x9f", "??"},
       // C1 controls as raw bytes, alone or where UTF-8 breaks off.
-      {"\x9b" "2J", "?2J"},
+      {"\x9b"
+       "2J",
+       "?2J"},
       {"\x80\x9f", "??"},
-      {"\xe2\x9b" "x", "\xe2?x"},
+      {"\xe2\x9b"
+       "x",
+       "\xe2?x"},
       {"\xc2", "\xc2"},
       {"\xc3\x28\x9b", "\xc3(?"},
       // Encodings that are not UTF-8 of a C1 control: overlong, surrogate.

@@ -18,10 +18,21 @@ TEST(TruncateToInt32, TruncatesTowardZeroAndMakesTheRestSafe) {
     float value;
     int32_t expected;
   } cases[] = {
-      {127.9f, 127},       {0.0f, 0},          {255.0f, 255},     {254.99f, 254},
-      {0.99f, 0},          {-0.5f, 0},         {-1.9f, -1},       {2147483520.0f, 2147483520},
-      {-2147483648.0f, INT32_MIN},             {NAN, 0},          {inf, INT32_MAX},
-      {-inf, INT32_MIN},   {3e9f, INT32_MAX},  {-3e9f, INT32_MIN}, {2147483648.0f, INT32_MAX},
+      {127.9f, 127},
+      {0.0f, 0},
+      {255.0f, 255},
+      {254.99f, 254},
+      {0.99f, 0},
+      {-0.5f, 0},
+      {-1.9f, -1},
+      {2147483520.0f, 2147483520},
+      {-2147483648.0f, INT32_MIN},
+      {NAN, 0},
+      {inf, INT32_MAX},
+      {-inf, INT32_MIN},
+      {3e9f, INT32_MAX},
+      {-3e9f, INT32_MIN},
+      {2147483648.0f, INT32_MAX},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(TruncateToInt32(c.value), c.expected) << c.value;

@@ -147,8 +147,11 @@ int main(int argc, char **argv) {
     Report(0);
     return 0;
   }
-  keeper::Atoms atoms{XInternAtom(display, "CLIPBOARD", False), XInternAtom(display, "TARGETS", False),
-                      XInternAtom(display, "UTF8_STRING", False), XInternAtom(display, "TEXT", False), XA_STRING,
+  keeper::Atoms atoms{XInternAtom(display, "CLIPBOARD", False),
+                      XInternAtom(display, "TARGETS", False),
+                      XInternAtom(display, "UTF8_STRING", False),
+                      XInternAtom(display, "TEXT", False),
+                      XA_STRING,
                       XA_ATOM};
   Window window = CreateKeeperWindow(display);
   XSetSelectionOwner(display, atoms.clipboard, window, CurrentTime);

@@ -21,7 +21,7 @@ std::optional<Response> Calls::Match(DBusConnection *connection, DBusMessage *me
   });
   if (found == pending_.end()) return std::nullopt;
   Response answer{found->what, type == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
-                                 dbus.dbus_message_has_signature(message, found->signature)};
+                                   dbus.dbus_message_has_signature(message, found->signature)};
   pending_.erase(found);
   return answer;
 }

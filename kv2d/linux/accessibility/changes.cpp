@@ -5,8 +5,8 @@
 namespace kv2d::platform::accessibility {
 namespace {
 
-Event Signal(const std::string &path, const char *interface, const char *member, const char *detail,
-             int32_t one = 0, int32_t two = 0, char value = 'i', std::string text = {}, double number = 0) {
+Event Signal(const std::string &path, const char *interface, const char *member, const char *detail, int32_t one = 0,
+             int32_t two = 0, char value = 'i', std::string text = {}, double number = 0) {
   return {Event::Type::kSignal, path, interface, member, detail, one, two, value, std::move(text), number};
 }
 

@@ -52,8 +52,7 @@ bool TakesConnectionsAtOnce(const DBusLibrary &dbus, const std::string &address)
 
 } // namespace
 
-std::unique_ptr<Connection> Connection::Open(const std::string &address, Calls *calls, Handler handler,
-                                             Socket socket) {
+std::unique_ptr<Connection> Connection::Open(const std::string &address, Calls *calls, Handler handler, Socket socket) {
   const DBusLibrary &dbus = *LoadDBus();
   if (address.empty() || !TakesConnectionsAtOnce(dbus, address)) return nullptr;
   DBusError error;
@@ -101,7 +100,9 @@ dbus_bool_t Connection::AddWatch(DBusWatch *watch, void *self) {
   return TRUE;
 }
 
-void Connection::RemoveWatch(DBusWatch *watch, void *self) { std::erase(static_cast<Connection *>(self)->watches_, watch); }
+void Connection::RemoveWatch(DBusWatch *watch, void *self) {
+  std::erase(static_cast<Connection *>(self)->watches_, watch);
+}
 
 void Connection::Watches(std::vector<pollfd> *fds, std::vector<DBusWatch *> *watches) const {
   const DBusLibrary &dbus = *LoadDBus();
@@ -119,9 +120,9 @@ bool Connection::Handle(DBusWatch *watch, short revents) {
   const DBusLibrary &dbus = *LoadDBus();
   // A watch handled earlier in the same wake may have taken this one away.
   if (std::find(watches_.begin(), watches_.end(), watch) != watches_.end()) {
-    unsigned flags = ((revents & POLLIN) != 0 ? DBUS_WATCH_READABLE : 0) |
-                     ((revents & POLLOUT) != 0 ? DBUS_WATCH_WRITABLE : 0) |
-                     ((revents & POLLHUP) != 0 ? DBUS_WATCH_HANGUP : 0) | ((revents & POLLERR) != 0 ? DBUS_WATCH_ERROR : 0);
+    unsigned flags =
+        ((revents & POLLIN) != 0 ? DBUS_WATCH_READABLE : 0) | ((revents & POLLOUT) != 0 ? DBUS_WATCH_WRITABLE : 0) |
+        ((revents & POLLHUP) != 0 ? DBUS_WATCH_HANGUP : 0) | ((revents & POLLERR) != 0 ? DBUS_WATCH_ERROR : 0);
     dbus.dbus_watch_handle(watch, flags);
   }
   while (dbus.dbus_connection_dispatch(connection_) == DBUS_DISPATCH_DATA_REMAINS) {

@@ -13,7 +13,7 @@ bool Load(DBusLibrary *functions) {
     return false;
   }
 #define KV2D_DBUS_LOOKUP(name)                                                                                         \
-  functions->name = reinterpret_cast<decltype(functions->name)>(dlsym(library, #name));                               \
+  functions->name = reinterpret_cast<decltype(functions->name)>(dlsym(library, #name));                                \
   if (functions->name == nullptr) return false;
   KV2D_DBUS_FUNCTIONS(KV2D_DBUS_LOOKUP)
 #undef KV2D_DBUS_LOOKUP

@@ -152,8 +152,7 @@ Message EventMessage(const Event &event, const Tree &after, const Names &names) 
     }
     return gone;
   }
-  case Event::Type::kSignal:
-    break;
+  case Event::Type::kSignal: break;
   }
   Message signal(dbus.dbus_message_new_signal(event.path.c_str(), event.interface.c_str(), event.member.c_str()));
   if (!signal) return nullptr;
@@ -163,10 +162,14 @@ Message EventMessage(const Event &event, const Tree &after, const Names &names) 
   out.Int(event.two);
   const char *signature = event.value == 's' ? "s" : event.value == 'd' ? "d" : event.value == 'r' ? "(so)" : "i";
   out.Container(DBUS_TYPE_VARIANT, signature, [&](Writer &v) {
-    if (event.value == 's') v.String(event.text);
-    else if (event.value == 'd') v.Double(event.number);
-    else if (event.value == 'r') WriteReference(v, names, event.text);
-    else v.Int(0);
+    if (event.value == 's')
+      v.String(event.text);
+    else if (event.value == 'd')
+      v.Double(event.number);
+    else if (event.value == 'r')
+      WriteReference(v, names, event.text);
+    else
+      v.Int(0);
   });
   out.Container(DBUS_TYPE_ARRAY, "{sv}", [](Writer &) {});
   return signal;

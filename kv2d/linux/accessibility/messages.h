@@ -45,7 +45,7 @@ public:
   explicit Reader(DBusMessage *message);
   int type() const; // DBUS_TYPE_INVALID past the end
   // The value here if it has the type, and on to the next either way.
-  std::optional<int64_t> Int();     // an int32 or a uint32
+  std::optional<int64_t> Int(); // an int32 or a uint32
   std::optional<std::string> String();
   std::optional<bool> Bool();
   std::optional<double> Double();

@@ -129,9 +129,8 @@ void GetChildAtIndex(Call &call) {
     call.Fail(kInvalidArgs, "no such child");
     return;
   }
-  ReplyWith(call, [&](Writer &o) {
-    WriteReference(o, call.context.names, call.item.children[static_cast<size_t>(index)]);
-  });
+  ReplyWith(call,
+            [&](Writer &o) { WriteReference(o, call.context.names, call.item.children[static_cast<size_t>(index)]); });
 }
 void GetChildren(Call &call) {
   ReplyWith(call, [&](Writer &o) {

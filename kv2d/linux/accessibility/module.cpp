@@ -11,8 +11,8 @@
 // contract/open_box_hint.h), and what clients asked, handed back to the
 // engine to be carried out in the next frame as the keyboard would.
 #include <SDL.h>
-#include <unistd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -20,11 +20,11 @@
 #include <thread>
 #include <utility>
 
+#include "contract/open_box_hint.h"
 #include "kv2d/linux/accessibility/server.h"
 #include "kv2d/linux/accessibility/shared.h"
 #include "kv2d/linux/accessibility/thread.h"
 #include "kv2d/linux/accessibility_server.h"
-#include "contract/open_box_hint.h"
 #include "linux_desktop/open_alert.h"
 
 namespace kv2d::platform::accessibility {
@@ -95,7 +95,8 @@ EngineSide::~EngineSide() {
   }
   shared_->wake_server.Signal();
   auto handover = shared_->handover.Lock();
-  EndThread(&thread_, handover.lock(), shared_->finished, [&] { return handover->finished; }, kStopLimit);
+  EndThread(
+      &thread_, handover.lock(), shared_->finished, [&] { return handover->finished; }, kStopLimit);
 }
 
 // The program's window system opened or closed a message box.

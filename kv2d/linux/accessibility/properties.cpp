@@ -37,7 +37,8 @@ const Property kProperties[] = {
      [](Writer &v, auto &, auto &, auto &, int32_t) { v.String(kv2d::kEngineName); }},
     {kApplication, "Version", "s", IsApplication,
      [](Writer &v, auto &, auto &, auto &, int32_t) { v.String(kv2d::kVersion); }},
-    {kApplication, "AtspiVersion", "s", IsApplication, [](Writer &v, auto &, auto &, auto &, int32_t) { v.String("2.1"); }},
+    {kApplication, "AtspiVersion", "s", IsApplication,
+     [](Writer &v, auto &, auto &, auto &, int32_t) { v.String("2.1"); }},
     {kApplication, "Id", "i", IsApplication, [](Writer &v, auto &, auto &, auto &, int32_t id) { v.Int(id); }},
     {kAction, "NActions", "i", HasAction, [](Writer &v, auto &, auto &, auto &, int32_t) { v.Int(1); }},
     {kValue, "MinimumValue", "d", IsScrollBar,
@@ -47,9 +48,12 @@ const Property kProperties[] = {
     {kValue, "MinimumIncrement", "d", IsScrollBar, [](Writer &v, auto &, auto &, auto &, int32_t) { v.Double(1.0); }},
     {kValue, "CurrentValue", "d", IsScrollBar,
      [](Writer &v, const Item &item, auto &, auto &, int32_t) { v.Double(item.value); }},
-    {kValue, "Text", "s", IsScrollBar, [](Writer &v, const Item &item, auto &, auto &, int32_t) { v.String(item.name); }},
+    {kValue, "Text", "s", IsScrollBar,
+     [](Writer &v, const Item &item, auto &, auto &, int32_t) { v.String(item.name); }},
     {kText, "CharacterCount", "i", HasText,
-     [](Writer &v, const Item &item, auto &, auto &, int32_t) { v.Int(static_cast<int32_t>(CharacterCount(item.name))); }},
+     [](Writer &v, const Item &item, auto &, auto &, int32_t) {
+       v.Int(static_cast<int32_t>(CharacterCount(item.name)));
+     }},
     {kText, "CaretOffset", "i", HasText, [](Writer &v, auto &, auto &, auto &, int32_t) { v.Int(0); }},
 };
 

@@ -42,9 +42,9 @@ std::string SessionAddress() {
     return given;
   }
   const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime == nullptr || *runtime != '/' || std::strspn(runtime, "/abcdefghijklmnopqrstuvwxyz"
-                                                                    "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-") !=
-                                                    std::strlen(runtime)) {
+  if (runtime == nullptr || *runtime != '/' ||
+      std::strspn(runtime, "/abcdefghijklmnopqrstuvwxyz"
+                           "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-") != std::strlen(runtime)) {
     return {};
   }
   std::string path = std::string(runtime) + "/bus";
@@ -238,8 +238,8 @@ void Server::OnSession(Connection &connection, DBusMessage *message) {
     return;
   }
   // The launcher's own signal says what changed; anyone else's is not heard.
-  if (!launcher_.empty() && sender == launcher_ && interface == kPropertiesInterface &&
-      member == "PropertiesChanged" && Text(dbus.dbus_message_get_path(message)) == kLauncherPath) {
+  if (!launcher_.empty() && sender == launcher_ && interface == kPropertiesInterface && member == "PropertiesChanged" &&
+      Text(dbus.dbus_message_get_path(message)) == kLauncherPath) {
     if (std::optional<Status> status = ReadStatusChange(message)) {
       TakeStatus(*status);
       if (status->ask) AskStatus();
@@ -290,9 +290,7 @@ void Server::Answered(const Response &answer, DBusMessage *message) {
       AskStatus();
     }
     break;
-  case Awaited::kAddress:
-    ConnectBus(text && IsLocalBusAddress(*text) ? *text : root_address_);
-    break;
+  case Awaited::kAddress: ConnectBus(text && IsLocalBusAddress(*text) ? *text : root_address_); break;
   case Awaited::kRegistryOwner:
     if (!bus_ || phase_ != Phase::kServing) break;
     if (text) {

@@ -183,16 +183,13 @@ std::array<uint32_t, 2> StatesOf(const Item &item) {
     set(kActive);
     set(kModal);
     break;
-  case Kind::kScrollBar:
-    set(kHorizontal);
-    [[fallthrough]];
+  case Kind::kScrollBar: set(kHorizontal); [[fallthrough]];
   case Kind::kButton:
   case Kind::kAlertButton:
     set(kFocusable);
     if (item.focused) set(kFocused);
     break;
-  default:
-    break;
+  default: break;
   }
   return bits;
 }

@@ -76,8 +76,7 @@ public:
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *,
-                                   UINT *) override {
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override {
     return E_NOTIMPL;
   }
 
@@ -252,10 +251,8 @@ public:
     case NAVDIR_UP:
     case NAVDIR_DOWN:
     case NAVDIR_LEFT:
-    case NAVDIR_RIGHT:
-      return DISP_E_MEMBERNOTFOUND;
-    default:
-      return E_INVALIDARG;
+    case NAVDIR_RIGHT: return DISP_E_MEMBERNOTFOUND;
+    default: return E_INVALIDARG;
     }
     if (next == nullptr) return S_FALSE;
     SetChild(to, next->id);

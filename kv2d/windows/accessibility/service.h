@@ -35,7 +35,7 @@ class ClientObject;
 // The service of one window.
 struct Service {
   HWND window = nullptr;
-  HANDLE wake = nullptr;     // set while requests wait
+  HANDLE wake = nullptr;          // set while requests wait
   ClientObject *object = nullptr; // made for the first client
   bool served = false;
   bool published = false;

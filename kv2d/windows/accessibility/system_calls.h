@@ -30,8 +30,7 @@ struct SystemCalls {
     Find(ole32, "CoDisconnectObject", &disconnect);
     Find(oleaut32, "SysAllocStringLen", &alloc_string);
     Find(oleaut32, "SysStringLen", &string_length);
-    if (object_from_window == nullptr || disconnect == nullptr || alloc_string == nullptr ||
-        string_length == nullptr) {
+    if (object_from_window == nullptr || disconnect == nullptr || alloc_string == nullptr || string_length == nullptr) {
       return false;
     }
     Find(oleacc, "LresultFromObject", &lresult_from_object);

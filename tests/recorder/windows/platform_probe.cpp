@@ -95,8 +95,7 @@ std::string DescribeWindowAndDirectory(uint32_t handle) {
            static_cast<long>(outer.right - outer.left), static_cast<long>(outer.bottom - outer.top),
            (style & WS_THICKFRAME) != 0 ? 1 : 0, static_cast<unsigned long>(style),
            static_cast<unsigned long>(exstyle));
-  return words + std::string(" icons=") + icons + " icon=" + IconImage(big) + " title=" + WindowTextHex(window) +
-         tail;
+  return words + std::string(" icons=") + icons + " icon=" + IconImage(big) + " title=" + WindowTextHex(window) + tail;
 }
 
 void ServeWindowBriefly(void) {

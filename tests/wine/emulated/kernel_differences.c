@@ -87,8 +87,7 @@ int sigaction(int signal, const struct i386_sigaction *action, struct i386_sigac
   if (real == 0) {
     real = (int (*)(int, const struct i386_sigaction *, struct i386_sigaction *))next("sigaction");
   }
-  if (signal == kSigSegv && action != 0 && (action->flags & kSaSigInfo) != 0 &&
-      action->handler != page_fault_handler) {
+  if (signal == kSigSegv && action != 0 && (action->flags & kSaSigInfo) != 0 && action->handler != page_fault_handler) {
     struct i386_sigaction wrapped = *action;
     wine_handler = action->handler;
     wrapped.handler = page_fault_handler;

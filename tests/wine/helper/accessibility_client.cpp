@@ -119,9 +119,9 @@ std::string Describe(IAccessible *object, const VARIANT &child) {
   LONG x = 0, y = 0, w = 0, h = 0;
   hr = object->accLocation(&x, &y, &w, &h, child);
   line += " box=";
-  line += (SUCCEEDED(hr) ? std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
-                                         std::to_string(h)
-                                   : std::string("-"));
+  line +=
+      (SUCCEEDED(hr) ? std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," + std::to_string(h)
+                     : std::string("-"));
   text = nullptr;
   hr = object->get_accDefaultAction(child, &text);
   line += " action=";
@@ -145,9 +145,8 @@ void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND source, LONG object, LONG c
   IAccessible *from = nullptr;
   VARIANT which;
   VariantInit(&which);
-  if (event != EVENT_OBJECT_REORDER &&
-      SUCCEEDED(AccessibleObjectFromEvent(source, static_cast<DWORD>(object), static_cast<DWORD>(child), &from,
-                                          &which))) {
+  if (event != EVENT_OBJECT_REORDER && SUCCEEDED(AccessibleObjectFromEvent(source, static_cast<DWORD>(object),
+                                                                           static_cast<DWORD>(child), &from, &which))) {
     line += ' ';
     line += Describe(from, which);
     from->Release();
@@ -179,9 +178,8 @@ void Tree(int n) {
 void Box(int n, const char *title_hex) {
   HWND box = FindWindowA("#32770", FromHex(title_hex).c_str());
   IAccessible *object = nullptr;
-  if (box == nullptr ||
-      FAILED(AccessibleObjectFromWindow(box, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                        reinterpret_cast<void **>(&object)))) {
+  if (box == nullptr || FAILED(AccessibleObjectFromWindow(box, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                                          reinterpret_cast<void **>(&object)))) {
     Say(n, "box none");
     return;
   }
