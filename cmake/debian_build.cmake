@@ -186,6 +186,20 @@ function(vorhel_debian_download cache logs package version out)
   set(${out} "${dsc}" PARENT_SCOPE)
 endfunction()
 
+# The .dsc of package at version (not checked against the lock): the kept
+# one, or fetched into the cache; configuration stops if it cannot be fetched.
+function(vorhel_debian_kept_or_fetched cache logs package version out)
+  vorhel_debian_kept_dsc("${cache}/${package}_${version}" dsc)
+  if(dsc STREQUAL "")
+    vorhel_debian_download("${cache}" "${logs}" "${package}" "${version}" dsc)
+    if(dsc STREQUAL "")
+      message(FATAL_ERROR "Debian's source package ${package} ${version}: cannot fetch it; its log is "
+        "${logs}/fetch-${package}.log")
+    endif()
+  endif()
+  set(${out} "${dsc}" PARENT_SCOPE)
+endfunction()
+
 # The .dsc of PACKAGE to build (VERSION_OUT its version): the locked one,
 # kept or fetched and checked, or, when the archive no longer offers it, the
 # newest offered.
@@ -231,14 +245,7 @@ function(vorhel_debian_dsc cache logs lock package dsc_out version_out)
   endif()
 
   vorhel_debian_newest("${package}" "${locked}" "${offered}" newest)
-  vorhel_debian_kept_dsc("${cache}/${package}_${newest}" dsc)
-  if(dsc STREQUAL "")
-    vorhel_debian_download("${cache}" "${logs}" "${package}" "${newest}" dsc)
-    if(dsc STREQUAL "")
-      message(FATAL_ERROR "Debian's source package ${package} ${newest}: cannot fetch it; its log is "
-        "${logs}/fetch-${package}.log")
-    endif()
-  endif()
+  vorhel_debian_kept_or_fetched("${cache}" "${logs}" "${package}" "${newest}" dsc)
   message(NOTICE "Our SDL: Debian's archive no longer offers the locked ${package} ${locked}; built from ${newest}, "
     "a newer Debian version than ${lock} names (to move the lock: scripts/update-debian-sources).")
   set(${dsc_out} "${dsc}" PARENT_SCOPE)
