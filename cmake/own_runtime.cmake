@@ -3,11 +3,11 @@
 # each of them, with only the parts each uses: the code laid out function by
 # function and what nothing calls left out.
 #
-# Why: the shared libstdc++ (with libgcc_s and its symbol tables) was the
-# largest library of the picker's start after SDL, about 1.1 MiB of its
-# resident memory, and a third of its start's symbol look-ups, for the
-# little of it the picker calls (operator new, a few containers' helpers,
-# std::thread). Linked in, it costs the binaries some 100 KiB each.
+# Why: the shared libstdc++ (with libgcc_s and its symbol tables) is, after
+# SDL, the largest library a start loads and a large share of its symbol
+# look-ups, for the little of it the picker calls (operator new, a few
+# containers' helpers, std::thread); linked in, each binary carries only
+# that (bench/README.md has the figures).
 #
 # Sound because nothing of the runtime's own state crosses between them:
 # between the program and the engine only the C entry points of
@@ -49,9 +49,9 @@ string(APPEND CMAKE_CXX_STANDARD_LIBRARIES " -Wl,-lc")
 # vorhel_hot_layout(TARGET): the functions that a session of the picker runs
 # (cmake/hot_functions.txt, made by bench/hot_functions.py) laid out together
 # at the start of the target's code, in its optimised builds. The kernel maps
-# a binary's file pages 64 KiB around each page touched, so a few hundred
-# functions spread over its code made nearly all of it resident: our SDL
-# library's 900 KiB nearly whole. A name the list has that the target lacks
+# a binary's file pages in blocks around each page touched, so a few hundred
+# functions spread over its code would make nearly all of it resident
+# (bench/README.md has the figures). A name the list has that the target lacks
 # is no error; a function it lacks is laid out with the rest.
 #
 # The layout is the linker's own script for the kind of binary (a shared
